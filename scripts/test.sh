@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up everything on a fresh Debian 12 machine, builds, and runs every test.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+"$repo_root/scripts/install-deps.sh"
+configure_and_build "$build_dir"
+
+# The host tests load the plug-in exactly as a DAW does; a virtual display
+# keeps anything that wants one happy on a headless machine.
+cd "$build_dir"
+xvfb-run -a ctest --output-on-failure --timeout 900 -j 1 "$@"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace velm
+{
+
+class ModulationMatrix;
+
+/** What effect modules and modulators share as owners of modulation targets:
+    the matrix they are registered with, the rows of their modulatable
+    parameters and whether any of those rows is modulated this block. */
+class ModulationTargetOwner
+{
+public:
+    virtual ~ModulationTargetOwner() = default;
+
+    /** Registers the given parameter IDs as rows of the matrix, in order, and
+        remembers the new rows. */
+    void registerTargets (ModulationMatrix& matrix, const juce::StringArray& parameterIDs);
+
+    ModulationMatrix* getMatrix() const noexcept { return matrix; }
+    const std::vector<int>& getTargetRows() const noexcept { return targetRows; }
+    bool getIsModulated() const noexcept { return isModulated; }
+
+protected:
+    /** Recomputes isModulated from the matrix: once per block. */
+    void refreshModulatedFlag() noexcept;
+
+    /** The modulation value (0..1) of the owner's target number `index`. */
+    float modulationValue (size_t index) const noexcept;
+
+    ModulationMatrix* matrix = nullptr;
+    std::vector<int> targetRows;
+    bool isModulated = false;
+};
+
+} // namespace velm

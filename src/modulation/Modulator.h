@@ -1,0 +1,59 @@
+#pragma once
+
+#include "modulation/ModulationTargetOwner.h"
+#include "modules/HostTempoInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace velm
+{
+
+/** A modulation source: publishes a value in 0..1 once per sample frame. */
+class Modulator : public ModulationTargetOwner
+{
+public:
+    explicit Modulator (juce::String modulatorName) : name (std::move (modulatorName)) {}
+    ~Modulator() override = default;
+
+    virtual void createParameters (juce::AudioProcessorValueTreeState&) {}
+    virtual void prepare (double newSampleRate, int maximumBlockSize) = 0;
+
+    /** Block-rate variant that the processor never calls: advances the source
+        once per sample of the buffer. */
+    virtual void processBlock (juce::AudioBuffer<float>& buffer);
+
+    /** Reads the parameters once per block; derived classes call this last. */
+    virtual void updateFromParameters() { refreshModulatedFlag(); }
+
+    /** Once per sample frame: sets `value`. */
+    virtual void advanceSample() = 0;
+
+    virtual juce::StringArray getModulatableParameterIDs() const { return {}; }
+    virtual juce::String getParameterID (int) const { return {}; }
+
+    const juce::String& getName() const noexcept { return name; }
+    float getValue() const noexcept { return value; }
+
+    void setHostTempo (const HostTempoInfo* tempo) noexcept { hostTempo = tempo; }
+
+protected:
+    /** Stores the rate and its period when it differs from the stored one. */
+    void updateSampleRate (double newSampleRate) noexcept
+    {
+        if (newSampleRate != sampleRate)
+        {
+            sampleRate = newSampleRate;
+            samplePeriod = 1.0 / newSampleRate;
+        }
+    }
+
+    juce::String paramID (const char* suffix) const { return name + suffix; }
+
+    double sampleRate = 44100.0;
+    double samplePeriod = 1.0 / 44100.0;
+    juce::String name;
+    float value = 0.0f;
+    const HostTempoInfo* hostTempo = nullptr;
+};
+
+} // namespace velm

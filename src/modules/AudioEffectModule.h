@@ -1,0 +1,65 @@
+#pragma once
+
+#include "modulation/ModulationTargetOwner.h"
+#include "modules/HostTempoInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace velm
+{
+
+/** Base of every audio effect: created with a name (the prefix of its
+    parameter IDs) and a channel count, then driven per block and per sample
+    frame by its owner. */
+class AudioEffectModule : public ModulationTargetOwner
+{
+public:
+    AudioEffectModule (juce::String moduleName, int channels);
+    ~AudioEffectModule() override = default;
+
+    /** Adds the module's parameters to the tree and keeps their raw values. */
+    virtual void createParameters (juce::AudioProcessorValueTreeState& tree);
+
+    virtual void prepare (double newSampleRate, int maximumBlockSize) = 0;
+
+    /** Processes a whole buffer in place with parameters held for the block. */
+    virtual void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) = 0;
+
+    /** Reads the parameters once per block; derived modules call this last. */
+    virtual void updateFromParameters();
+
+    /** Steps per-frame state once per sample frame, before channel 0. */
+    virtual void advanceSample() {}
+
+    virtual float processSample (float input, int channel) = 0;
+
+    /** Clears signal memory without touching parameters. */
+    virtual void reset() {}
+
+    virtual juce::StringArray getModulatableParameterIDs() const { return {}; }
+    virtual juce::String getParameterID (int index) const;
+
+    const juce::String& getName() const noexcept { return name; }
+    int getNumChannels() const noexcept { return numChannels; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    void setHostTempo (const HostTempoInfo* tempo) noexcept { hostTempo = tempo; }
+
+protected:
+    /** Stores the rate and its period when it differs from the stored one. */
+    void updateSampleRate (double newSampleRate) noexcept;
+
+    /** The module name followed by an ID suffix such as "_Time". */
+    juce::String paramID (const char* suffix) const { return name + suffix; }
+
+    double sampleRate = 44100.0;
+    double samplePeriod = 1.0 / 44100.0;
+    juce::String name;
+    int numChannels;
+    const HostTempoInfo* hostTempo = nullptr;
+};
+
+/** Name of a module in a chain: the prefix, "_" and the chain index + 1. */
+juce::String makeModuleName (const juce::String& prefix, int chainIndex);
+
+} // namespace velm

@@ -1,0 +1,56 @@
+#include "modules/AudioEffectModulesChain.h"
+
+namespace velm
+{
+
+AudioEffectModulesChain::~AudioEffectModulesChain()
+{
+    while (! modules.empty())
+        modules.pop_back(); // last first
+}
+
+AudioEffectModule& AudioEffectModulesChain::addModule (std::unique_ptr<AudioEffectModule> module)
+{
+    modules.push_back (std::move (module));
+    return *modules.back();
+}
+
+void AudioEffectModulesChain::prepare (double newSampleRate, int maximumBlockSize)
+{
+    updateSampleRate (newSampleRate);
+    for (auto& m : modules)
+        m->prepare (newSampleRate, maximumBlockSize);
+}
+
+void AudioEffectModulesChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)
+{
+    for (auto& m : modules)
+        m->processBlock (buffer, midi, numSamples);
+}
+
+void AudioEffectModulesChain::updateFromParameters()
+{
+    for (auto& m : modules)
+        m->updateFromParameters();
+}
+
+void AudioEffectModulesChain::advanceSample()
+{
+    for (auto& m : modules)
+        m->advanceSample();
+}
+
+float AudioEffectModulesChain::processSample (float input, int channel)
+{
+    for (auto& m : modules)
+        input = m->processSample (input, channel);
+    return input;
+}
+
+void AudioEffectModulesChain::reset()
+{
+    for (auto& m : modules)
+        m->reset();
+}
+
+} // namespace velm

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "modules/AudioEffectModule.h"
+
+namespace velm
+{
+
+/** A module made of modules: every operation is forwarded to them in order,
+    and a sample passes through them one after the other. */
+class AudioEffectModulesChain : public AudioEffectModule
+{
+public:
+    using AudioEffectModule::AudioEffectModule;
+    ~AudioEffectModulesChain() override;
+
+    /** Appends a module and takes ownership of it. */
+    AudioEffectModule& addModule (std::unique_ptr<AudioEffectModule> module);
+
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    void updateFromParameters() override;
+    void advanceSample() override;
+    float processSample (float input, int channel) override;
+    void reset() override;
+
+    int getNumModules() const noexcept { return (int) modules.size(); }
+    AudioEffectModule& getModule (int index) const { return *modules[(size_t) index]; }
+
+private:
+    std::vector<std::unique_ptr<AudioEffectModule>> modules;
+};
+
+} // namespace velm

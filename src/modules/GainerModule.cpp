@@ -1,0 +1,59 @@
+#include "modules/GainerModule.h"
+
+#include "modules/ParameterFactory.h"
+#include "modulation/ModulationMatrix.h"
+
+namespace velm
+{
+
+void GainerModule::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    gain = addParameter (tree, { paramID ("_Gain"), name + " Gain", "dB", -70.0f, gainMaximum, 0.01f, 1.5f, gainDefault, decibelText });
+}
+
+juce::String GainerModule::getParameterID (int index) const
+{
+    return index == 0 ? paramID ("_Gain") : juce::String();
+}
+
+void GainerModule::prepare (double newSampleRate, int)
+{
+    updateSampleRate (newSampleRate);
+    gainRampSteps = (int) (sampleRate * 0.001 * 30.0);
+}
+
+void GainerModule::updateFromParameters()
+{
+    gainRamp.setTarget (gain->load (std::memory_order_relaxed), gainRampSteps);
+    gainLinear = decibelsToGain (gainRamp.current);
+    AudioEffectModule::updateFromParameters();
+}
+
+void GainerModule::advanceSample()
+{
+    gainRamp.advance();
+    if (isModulated)
+    {
+        const auto g = decibelsToGain (gain->load (std::memory_order_relaxed));
+        gainLinear = modulationValue (0) * (1.0f - g) + g;
+    }
+}
+
+void GainerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
+{
+    const auto set = gain->load (std::memory_order_relaxed);
+    gainRamp.setTarget (set, gainRampSteps);
+    auto blockGain = decibelsToGain (gainRamp.current);
+    if (isModulated && matrix != nullptr)
+    {
+        const auto g = decibelsToGain (set);
+        blockGain = matrix->valueOf (getParameterID (0)) * (1.0f - g) + g;
+    }
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.applyGain (ch, 0, numSamples, blockGain);
+
+    gainRamp.advance (numSamples);
+}
+
+} // namespace velm

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "modules/AudioEffectModule.h"
+#include "modules/LinearRamp.h"
+
+namespace velm
+{
+
+/** A gain in decibels, glided over 30 ms; modulation raises the linear gain
+    from the set gain towards 1 (0 dB). */
+class GainerModule : public AudioEffectModule
+{
+public:
+    using AudioEffectModule::AudioEffectModule;
+
+    void createParameters (juce::AudioProcessorValueTreeState& tree) override;
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    void updateFromParameters() override;
+    void advanceSample() override;
+    float processSample (float input, int) override { return input * gainLinear; }
+    juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
+    juce::String getParameterID (int index) const override;
+
+    float getGainLinear() const noexcept { return gainLinear; }
+
+    static constexpr float gainMaximum = 0.0f;
+    static constexpr float gainDefault = -6.0f;
+
+private:
+    std::atomic<float>* gain = nullptr;
+    LinearRampF gainRamp { gainDefault };
+    int gainRampSteps = 0;
+    float gainLinear = 1.0f;
+};
+
+/** Decibels to a linear gain, with anything at or below -100 dB silent. */
+inline float decibelsToGain (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+} // namespace velm

@@ -1,0 +1,63 @@
+#include "modules/PannerModule.h"
+
+#include "modules/ParameterFactory.h"
+#include "modulation/ModulationMatrix.h"
+
+namespace velm
+{
+
+void PannerModule::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    pan = addParameter (tree, { paramID ("_Pan"), name + " Pan", "%", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, percentText });
+}
+
+juce::String PannerModule::getParameterID (int index) const
+{
+    return index == 0 ? paramID ("_Pan") : juce::String();
+}
+
+void PannerModule::prepare (double newSampleRate, int)
+{
+    updateSampleRate (newSampleRate);
+    panRampSteps = (int) (sampleRate * 0.001 * 30.0);
+}
+
+void PannerModule::applyPanLaw (float p) noexcept
+{
+    leftGain = p < 0.5f ? 1.0f : 1.0f - (p - 0.5f) * 2.0f;
+    rightGain = p > 0.5f ? 1.0f : p * 2.0f;
+}
+
+void PannerModule::updateFromParameters()
+{
+    panRamp.setTarget (pan->load (std::memory_order_relaxed), panRampSteps);
+    applyPanLaw (panRamp.current * 0.01f);
+    AudioEffectModule::updateFromParameters();
+}
+
+void PannerModule::advanceSample()
+{
+    panRamp.advance();
+    if (isModulated)
+    {
+        const auto p = pan->load (std::memory_order_relaxed);
+        applyPanLaw ((modulationValue (0) * (100.0f - p) + p) * 0.01f);
+    }
+}
+
+void PannerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
+{
+    const auto p = pan->load (std::memory_order_relaxed);
+    panRamp.setTarget (p, panRampSteps);
+    if (isModulated && matrix != nullptr)
+        applyPanLaw ((matrix->valueOf (getParameterID (0)) * (100.0f - p) + p) * 0.01f);
+    else
+        applyPanLaw (panRamp.current * 0.01f);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.applyGain (ch, 0, numSamples, ch == 0 ? leftGain : rightGain);
+
+    panRamp.advance (numSamples);
+}
+
+} // namespace velm

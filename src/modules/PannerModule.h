@@ -1,0 +1,39 @@
+#pragma once
+
+#include "modules/AudioEffectModule.h"
+#include "modules/LinearRamp.h"
+
+namespace velm
+{
+
+/** A linear balance: the far side is attenuated, the near side never raised.
+    Modulation moves the position from the set pan towards full right. */
+class PannerModule : public AudioEffectModule
+{
+public:
+    using AudioEffectModule::AudioEffectModule;
+
+    void createParameters (juce::AudioProcessorValueTreeState& tree) override;
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    void updateFromParameters() override;
+    void advanceSample() override;
+    float processSample (float input, int channel) override { return input * (channel == 0 ? leftGain : rightGain); }
+    juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
+    juce::String getParameterID (int index) const override;
+
+    float getLeftGain() const noexcept { return leftGain; }
+    float getRightGain() const noexcept { return rightGain; }
+
+private:
+    /** Balance law from a position 0 (left) .. 1 (right). */
+    void applyPanLaw (float position) noexcept;
+
+    std::atomic<float>* pan = nullptr;
+    LinearRampF panRamp { 50.0f };
+    int panRampSteps = 0;
+    float leftGain = 1.0f;
+    float rightGain = 1.0f;
+};
+
+} // namespace velm

@@ -1,0 +1,66 @@
+#include "modules/ParameterFactory.h"
+
+#include <cmath>
+
+namespace velm
+{
+
+std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, const ParameterSpec& spec)
+{
+    if (auto* existing = tree.getRawParameterValue (spec.id))
+        return existing;
+
+    auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                          .withLabel (spec.label)
+                          .withMeta (false)
+                          .withAutomatable (true)
+                          .withDiscrete (false)
+                          .withBoolean (false)
+                          .withCategory (juce::AudioProcessorParameter::genericParameter);
+
+    if (spec.valueToText)
+    {
+        auto toText = spec.valueToText;
+        attributes = attributes.withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
+    }
+
+    juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    tree.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+        juce::ParameterID { spec.id, 1 }, spec.name, range, spec.defaultValue, attributes));
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    return tree.getRawParameterValue (spec.id);
+}
+
+juce::String decibelText (float value)
+{
+    return juce::Decibels::toString (value, 2, -70.0f);
+}
+
+juce::String percentText (float value)
+{
+    return juce::String (value, 2) + " %";
+}
+
+ValueToText roundedText (juce::String unit)
+{
+    return [unit] (float value) { return juce::String (juce::roundToInt (value)) + " " + unit; };
+}
+
+ValueToText decimalsText (int decimals, juce::String unit)
+{
+    return [decimals, unit] (float value) { return juce::String (value, decimals) + " " + unit; };
+}
+
+ValueToText indexNameText (juce::StringArray names)
+{
+    return [names] (float value) -> juce::String
+    {
+        const auto index = static_cast<int> (std::nearbyint (value));
+        return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+    };
+}
+
+} // namespace velm

@@ -1,0 +1,146 @@
+#include "modules/EqualPowerCrossfade.h"
+#include "modules/GainerModule.h"
+#include "processor/CorvaneAudioProcessor.h"
+
+void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    if (! (newSampleRate > 0.0))
+        return; // keep the last working preparation rather than divide by zero
+
+    maximumBlockSize = juce::jmax (1, maximumBlockSize);
+    sampleRate = newSampleRate;
+    hostTempo.sampleRate = newSampleRate;
+
+    for (auto& chain : chains)
+        chain->prepare (newSampleRate, maximumBlockSize);
+    filter->prepare (newSampleRate, maximumBlockSize);
+    dcBlocker->prepare (newSampleRate, maximumBlockSize);
+    for (int i = 0; i < modulationMatrix->getNumSources(); ++i)
+        modulationMatrix->getSource (i).prepare (newSampleRate, maximumBlockSize);
+
+    rampLength = (int) (newSampleRate * 0.001 * 60.0);
+    prepared = true;
+}
+
+void CorvaneAudioProcessor::updateTempoFromHost()
+{
+    double bpm = 120.0;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                bpm = *hostBpm;
+
+    hostTempo.setTempo (bpm);
+}
+
+void CorvaneAudioProcessor::handleProgramChanges (const juce::MidiBuffer& midi)
+{
+    int program = -1;
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 2 && (metadata.data[0] & 0xf0) == 0xc0)
+            program = metadata.data[1];
+
+    if (program < 0)
+        return;
+
+    if (editorOpen.load())
+    {
+        pendingProgram = program;
+        pendingProgramChange = true;
+        return;
+    }
+
+    // With no editor to hand the load to, the preset is loaded right here,
+    // with processing suspended around it.
+    suspendProcessing (true);
+    const auto file = getMidiPresetFile (program);
+    if (file != juce::File() && file.existsAsFile())
+    {
+        loadPresetFile (file);
+        resetSignalState();
+    }
+    suspendProcessing (false);
+}
+
+void CorvaneAudioProcessor::performPendingReset() noexcept
+{
+    if (! resetRequested.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (auto& chain : chains)
+        chain->reset();
+    filter->reset();
+    dcBlocker->reset();
+}
+
+void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), 2);
+
+    if (! prepared || numSamples <= 0 || numChannels <= 0)
+        return; // nothing to do yet: the input passes unchanged
+
+    updateTempoFromHost();
+    handleProgramChanges (midi);
+    handleControlChanges (midi);
+    performPendingReset();
+
+    auto& matrix = *modulationMatrix;
+    matrix.update();
+    for (int row = 0; row < numModulationTargets; ++row)
+        modulationDepths[(size_t) row].store (matrix.depthOfRow (row), std::memory_order_relaxed);
+
+    std::array<bool, 3> bypassed {};
+    for (size_t i = 0; i < chains.size(); ++i)
+    {
+        bypassed[i] = chainBypass[i]->load (std::memory_order_relaxed) > 0.5f;
+        chains[i]->updateFromParameters();
+    }
+
+    const auto plan = corvane::RoutingPlan::make (bypassed,
+                                                  chain2SerialMode->load (std::memory_order_relaxed) > 0.5f,
+                                                  chain3SerialMode->load (std::memory_order_relaxed) > 0.5f,
+                                                  { chainToFilter[0]->load (std::memory_order_relaxed) > 0.5f,
+                                                    chainToFilter[1]->load (std::memory_order_relaxed) > 0.5f,
+                                                    chainToFilter[2]->load (std::memory_order_relaxed) > 0.5f });
+    filter->updateFromParameters();
+
+    gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), rampLength);
+    const auto gainLinear = velm::decibelsToGain (gainRamp.current);
+
+    dryWetRamp.setTarget (dryWet->load (std::memory_order_relaxed), rampLength);
+    const auto dryWetModulated = matrix.isRowModulated (dryWetTargetRow);
+    const auto dryWetSet = dryWet->load (std::memory_order_relaxed);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        matrix.advanceSources();
+        dryWetRamp.advance();
+
+        const auto wet = dryWetModulated ? ((100.0f - dryWetSet) * matrix.value (dryWetTargetRow) + dryWetSet) * 0.01f
+                                         : dryWetRamp.current * 0.01f;
+        const auto gains = velm::equalPowerCrossfade (wet);
+
+        router->advanceFrame (plan);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto x = channels[ch][s];
+            const auto y = router->process (plan, x, ch);
+            channels[ch][s] = (y * gainLinear) * gains.wet + gains.dry * x;
+        }
+    }
+
+    dcBlocker->processBlock (buffer, midi, numSamples);
+
+    if (scopeEnabled.load (std::memory_order_relaxed) && buffer.getNumChannels() >= 2)
+        for (int s = 0; s < numSamples; ++s)
+            scope.offer ((channels[1][s] + channels[0][s]) * 0.5f);
+
+    gainRamp.advance (numSamples);
+}

@@ -1,0 +1,3 @@
+#include "processor/CorvaneAudioProcessor.h"
+
+void CorvaneAudioProcessor::handleControlChanges (const juce::MidiBuffer&) {}

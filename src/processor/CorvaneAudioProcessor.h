@@ -1,0 +1,182 @@
+#pragma once
+
+#include "modulation/ModulationMatrix.h"
+#include "modulation/ParameterRandomizer.h"
+#include "modules/AudioEffectModulesChain.h"
+#include "modules/DCBlockerModule.h"
+#include "modules/LinearRamp.h"
+#include "modules/SVFSingleOutModule.h"
+#include "processor/ParameterIDDirectory.h"
+#include "processor/ScopeFeed.h"
+#include "processor/SignalRouter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in's audio processor: owns the parameter tree, the three effect
+    chains, the shared filter, the DC blocker, the modulation matrix with its
+    sources, the randomizer and everything that persists. */
+class CorvaneAudioProcessor : public juce::AudioProcessor,
+                              public corvane::ParameterIDDirectory,
+                              private juce::ValueTree::Listener
+{
+public:
+    CorvaneAudioProcessor();
+    ~CorvaneAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Corvane"; }
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    void editorBeingDeleted (juce::AudioProcessorEditor* editor) noexcept override;
+
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Clears the signal memory of the chains, the filter and the DC blocker.
+        Safe from any thread: the audio thread carries it out before its next
+        frame, so it never races with the per-sample path. */
+    void resetSignalState() noexcept;
+
+    /** Copies the audio thread's modulation depths into modsBuffer. Message thread. */
+    void refreshModsBuffer();
+
+    /** The latest oscilloscope points, newest first. */
+    void copyScopeBuffer (std::array<float, corvane::ScopeFeed::size>& dest) const noexcept { scope.copyNewestFirst (dest); }
+
+    /** Current modulation depth of a target row, as last published by the audio thread. */
+    float getModulationDepth (int row) const noexcept;
+
+    int getNumChains() const noexcept { return (int) chains.size(); }
+    velm::AudioEffectModulesChain& getChain (int index) const { return *chains[(size_t) index]; }
+    velm::SVFSingleOutModule& getFilter() const noexcept { return *filter; }
+    velm::ModulationMatrix& getModulationMatrix() const noexcept { return *modulationMatrix; }
+    int getRampLength() const noexcept { return rampLength; }
+    const velm::HostTempoInfo& getHostTempo() const noexcept { return hostTempo; }
+
+    static constexpr const char* versionString = "v 1.4.0";
+
+    //==============================================================================
+    // Presets
+    static constexpr const char* presetExtension = ".cvp";
+
+    /** The folder holding the preset files; its "MIDI" sub-folder holds the
+        presets that program changes select. */
+    static juce::File getPresetsDirectory();
+    static juce::File getMidiPresetsDirectory();
+    static juce::File getUserDefaultPresetFile();
+
+    /** Replaces the parameter state with a preset file's; returns an error
+        text, empty on success. */
+    juce::String loadPresetFile (const juce::File& file);
+
+    /** Writes a state tree as a preset file; returns an error text, empty on success. */
+    static juce::String savePresetFile (const juce::ValueTree& state, const juce::File& file);
+
+    /** The start-up load: the user default if there is one, else the named preset. */
+    void loadInitialPreset (const juce::String& presetName);
+
+    /** Preset file names in the "MIDI" folder, in natural order ignoring case. */
+    static juce::StringArray listMidiPresetFiles();
+
+    /** The file program number `index` selects. */
+    juce::File getMidiPresetFile (int index) const;
+
+    /** The editor's half of a program change that arrived while it was open. */
+    void completePendingProgramChange();
+
+    //==============================================================================
+    // Members the editor uses directly on the message thread.
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::unique_ptr<velm::ParameterRandomizer> randomizer;
+
+    juce::ValueTree modsBuffer { "ModsBuffer" };
+    juce::ValueTree preferences { "Corvane_Preferences" };
+    float uiScale = 1.0f;
+
+    juce::String currentPresetName { "INIT" };
+    juce::String currentPresetFile;
+    juce::StringArray midiPresetFiles;
+
+    // A program change that waits for the open editor: written by the audio
+    // thread, taken and cleared by the editor's timer.
+    std::atomic<bool> pendingProgramChange { false };
+    std::atomic<int> pendingProgram { 0 };
+
+private:
+    void createModulators();
+    void createChain (int chainIndex);
+    void createFilterAndOutputStage();
+    void fillChainMatrixIDsAndMatrixGroup();
+    void addModsBufferProperties (const juce::StringArray& ids);
+
+    static void createPresetDirectories();
+    void installCrashHandler();
+    void loadPreferences();
+    void savePreferences();
+
+    void handleProgramChanges (const juce::MidiBuffer& midi);
+    void handleControlChanges (const juce::MidiBuffer& midi);
+    void updateTempoFromHost();
+    void performPendingReset() noexcept;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    //==============================================================================
+    velm::HostTempoInfo hostTempo;
+    double sampleRate = 44100.0;
+    bool prepared = false;
+
+    std::unique_ptr<velm::ModulationMatrix> modulationMatrix;
+    std::array<std::unique_ptr<velm::AudioEffectModulesChain>, 3> chains;
+    std::unique_ptr<velm::SVFSingleOutModule> filter;
+    std::unique_ptr<velm::DCBlockerModule> dcBlocker;
+    std::unique_ptr<corvane::SignalRouter> router;
+
+    velm::LinearRampF dryWetRamp { 100.0f };
+    velm::LinearRampF gainRamp { 0.0f };
+    int rampLength = 10;
+    int dryWetTargetRow = -1;
+
+    std::atomic<float>* globalGain = nullptr;
+    std::atomic<float>* dryWet = nullptr;
+    std::array<std::atomic<float>*, 3> chainToFilter {};
+    std::array<std::atomic<float>*, 3> chainBypass {};
+    std::atomic<float>* chain2SerialMode = nullptr;
+    std::atomic<float>* chain3SerialMode = nullptr;
+
+    // Audio-side copies of what the editor reads: depths per target row,
+    // scope points, the scope switch and whether an editor is open.
+    std::unique_ptr<std::atomic<float>[]> modulationDepths;
+    int numModulationTargets = 0;
+    corvane::ScopeFeed scope;
+    std::atomic<bool> scopeEnabled { true };
+    std::atomic<bool> editorOpen { false };
+    std::atomic<bool> resetRequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
+};

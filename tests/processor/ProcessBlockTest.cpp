@@ -1,0 +1,214 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::test;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 512;
+
+/** Cosine stand-in used for the equal-power law, worked out here on its own. */
+double polynomial (double t) { return 1.0 + t * t * (0.03705 * t * t - 0.4967); }
+
+class ProcessBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.prepareToPlay (rate, blockSize);
+        makeChainAGainStage (processor, 1, 0.0f);
+    }
+
+    /** Processes `blocks` blocks of a 1 kHz sine and returns the last output. */
+    juce::AudioBuffer<float> run (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillSine (buffer, 1000.0, rate, frame, 0.5f);
+            frame += blockSize;
+            processor.processBlock (buffer, midi);
+        }
+        return buffer;
+    }
+
+    /** The input sample at absolute frame f. */
+    static float input (int f) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * f / rate); }
+
+    CorvaneAudioProcessor processor;
+    juce::MidiBuffer midi;
+    int frame = 0;
+};
+} // namespace
+
+TEST_F (ProcessBlockTest, DryWetFollowsTheEqualPowerLaw)
+{
+    constexpr double halfPi = juce::MathConstants<double>::halfPi;
+    struct Case { float dryWet; double dryGain; double wetGain; };
+    const Case cases[] = {
+        { 0.0f, 1.0, polynomial (halfPi) },
+        { 50.0f, polynomial (halfPi * 0.5), polynomial (halfPi * 0.5) },
+        { 100.0f, polynomial (halfPi), 1.0 },
+    };
+    EXPECT_NEAR (polynomial (halfPi * 0.5), 0.7077, 5e-5);
+    EXPECT_NEAR (polynomial (halfPi), 4.8e-6, 1e-7);
+
+    for (const auto& c : cases)
+    {
+        set (processor, "Dry_Wet", c.dryWet);
+        run (200); // let the dry/wet ramp settle
+        const auto out = run (1);
+
+        // Chain 1 is a plain gain stage (0 dB), so wet = input; the output is
+        // the crossfade, then the DC blocker, redone here independently.
+        const auto coefficient = 1.0 - 126.0 / rate;
+        double previousIn = 0.0, previousOut = 0.0;
+        double maxError = 0.0;
+        for (int i = -4000; i < blockSize; ++i)
+        {
+            const auto x = (double) input (frame - blockSize + i);
+            const auto mixed = c.dryGain * x + c.wetGain * x;
+            const auto y = mixed - previousIn + coefficient * previousOut;
+            previousIn = mixed;
+            previousOut = y;
+            if (i >= 0)
+                maxError = std::max (maxError, std::abs (y - out.getSample (0, i)));
+        }
+        EXPECT_LT (maxError, 2e-3) << "dry/wet " << c.dryWet;
+    }
+}
+
+TEST_F (ProcessBlockTest, GlobalGainStepIsApproachedOverBlocksNeverWithinOne)
+{
+    CorvaneAudioProcessor reference;
+    reference.prepareToPlay (rate, blockSize);
+    makeChainAGainStage (reference, 1, 0.0f);
+
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    auto step = [&]
+    {
+        fillSine (a, 1000.0, rate, frame, 0.25f);
+        fillSine (b, 1000.0, rate, frame, 0.25f);
+        frame += blockSize;
+        processor.processBlock (a, midi);
+        reference.processBlock (b, midi);
+    };
+
+    auto blockRatio = [&]
+    {
+        // Ratio of the two outputs at the block's loudest samples.
+        double ratioSum = 0.0;
+        int count = 0;
+        for (int i = 0; i < blockSize; ++i)
+            if (std::abs (b.getSample (0, i)) > 0.2f)
+            {
+                ratioSum += a.getSample (0, i) / b.getSample (0, i);
+                ++count;
+            }
+        return ratioSum / count;
+    };
+
+    for (int i = 0; i < 100; ++i)
+        step();
+
+    set (processor, "Global_Gain", 12.0f);
+    step();
+    EXPECT_NEAR (blockRatio(), 1.0, 0.01); // still the ramp's value at the block start
+
+    const auto firstStepDb = 12.0 * blockSize / 2646.0;
+    step();
+    EXPECT_NEAR (blockRatio(), std::pow (10.0, firstStepDb / 20.0), 0.01);
+
+    const auto secondStepDb = firstStepDb + (12.0 - firstStepDb) * blockSize / 2646.0;
+    step();
+    EXPECT_NEAR (blockRatio(), std::pow (10.0, secondStepDb / 20.0), 0.01);
+
+    for (int i = 0; i < 200; ++i)
+        step();
+    EXPECT_NEAR (blockRatio(), std::pow (10.0, 12.0 / 20.0), 0.01);
+}
+
+TEST_F (ProcessBlockTest, ScopeReceivesEverySixteenthMonoFrameOnlyWhenEnabled)
+{
+    std::array<float, corvane::ScopeFeed::size> before {}, after {};
+
+    processor.preferences.setProperty ("Scope_Enabled", false, nullptr);
+    processor.copyScopeBuffer (before);
+    run (4);
+    processor.copyScopeBuffer (after);
+    EXPECT_EQ (before, after);
+
+    processor.preferences.setProperty ("Scope_Enabled", true, nullptr);
+    const auto out = run (1);
+    processor.copyScopeBuffer (after);
+    // The newest point is the last sixteenth frame of this block: frame 496.
+    EXPECT_FLOAT_EQ (after[0], (out.getSample (0, 496) + out.getSample (1, 496)) * 0.5f);
+    EXPECT_FLOAT_EQ (after[1], (out.getSample (0, 480) + out.getSample (1, 480)) * 0.5f);
+}
+
+TEST_F (ProcessBlockTest, ResetSignalStateSilencesTheTails)
+{
+    set (processor, "Delay_1_Mix", 100.0f);
+    set (processor, "Delay_1_Feed", 90.0f);
+    run (100);
+
+    processor.resetSignalState();
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    processor.processBlock (silence, midi);
+    processor.processBlock (silence, midi);
+    EXPECT_LT (silence.getMagnitude (0, blockSize), 1e-3f); // only the DC blocker's decay remains
+}
+
+TEST_F (ProcessBlockTest, ModulationDepthsArePublishedPerTarget)
+{
+    set (processor, "Matrix_LFO_1_to_Delay_1_Time", 60.0f);
+    set (processor, "Matrix_Macro_1_to_Delay_1_Time", -30.0f);
+    run (1);
+
+    const auto row = processor.getModulationMatrix().findRow ("Delay_1_Time");
+    EXPECT_NEAR (processor.getModulationDepth (row), 0.9f, 1e-6f);
+    EXPECT_EQ (processor.getModulationDepth (row + 1), 0.0f);
+
+    processor.refreshModsBuffer();
+    EXPECT_NEAR ((double) processor.modsBuffer.getProperty ("Delay_1_Time"), 0.9, 1e-6);
+    EXPECT_EQ ((double) processor.modsBuffer.getProperty ("Dry_Wet"), 0.0);
+}
+
+TEST_F (ProcessBlockTest, ProcessBlockBeforePrepareLeavesTheInputAlone)
+{
+    CorvaneAudioProcessor unprepared;
+    juce::AudioBuffer<float> buffer (2, 64);
+    fillSine (buffer, 1000.0, rate, 0, 0.5f);
+    juce::AudioBuffer<float> copy (buffer);
+    unprepared.processBlock (buffer, midi);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (buffer.getSample (1, i), copy.getSample (1, i));
+}
+
+TEST_F (ProcessBlockTest, SteadyStateProcessingDoesNotAllocate)
+{
+    // Every chain active, modulation routed to every target, serial routing.
+    for (int n = 1; n <= 3; ++n)
+        set (processor, "Chain_Bypass_" + juce::String (n - 1), 0.0f);
+    set (processor, "Chain2_Serial_Mode", 1.0f);
+    set (processor, "Delay_2_PingPong", 1.0f);
+    set (processor, "Delay_3_Sync", 1.0f);
+    set (processor, "Macro_1_Offset", 40.0f);
+    for (const auto& target : processor.getModulationMatrix().getTargetIDs())
+    {
+        set (processor, "Matrix_LFO_1_to_" + target, 50.0f);
+        set (processor, "Matrix_Macro_1_to_" + target, -25.0f);
+    }
+    run (8);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillSine (buffer, 1000.0, rate, 0, 0.5f);
+    ScopedAllocationCounter counter;
+    for (int i = 0; i < 20; ++i)
+        processor.processBlock (buffer, midi);
+    EXPECT_EQ (counter.getCount(), 0);
+}

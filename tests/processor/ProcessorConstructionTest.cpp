@@ -1,0 +1,163 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using corvane::test::get;
+
+namespace
+{
+juce::StringArray expectedTargetRows()
+{
+    juce::StringArray rows;
+    for (int n = 1; n <= 4; ++n)
+        rows.addArray ({ "LFO_" + juce::String (n) + "_Rate", "LFO_" + juce::String (n) + "_Wave" });
+    for (int n = 1; n <= 3; ++n)
+        rows.add ("Macro_" + juce::String (n) + "_Offset");
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto c = juce::String (n);
+        rows.addArray ({ "Pitch_Shifter_" + c + "_Pitch", "Pitch_Shifter_" + c + "_Mix", "Delay_" + c + "_Time",
+                         "Delay_" + c + "_Mix", "Gainer_" + c + "_Gain", "Panner_" + c + "_Pan" });
+    }
+    rows.addArray ({ "Filter_Cut", "Filter_Res", "Dry_Wet" });
+    return rows;
+}
+
+juce::StringArray expectedParameterOrder()
+{
+    juce::StringArray ids;
+    for (int n = 1; n <= 4; ++n)
+        for (auto* suffix : { "_Wave", "_Rate", "_Sync", "_Synced_Rate", "_High_Rate_Enable", "_High_Rate" })
+            ids.add ("LFO_" + juce::String (n) + suffix);
+    for (int n = 1; n <= 3; ++n)
+        ids.add ("Macro_" + juce::String (n) + "_Offset");
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto c = juce::String (n);
+        for (auto* suffix : { "_Pitch", "_Size", "_Feedback", "_Mix" })
+            ids.add ("Pitch_Shifter_" + c + suffix);
+        for (auto* suffix : { "_Time", "_Sync", "_Synced_Time", "_Feed", "_Mix", "_PingPong" })
+            ids.add ("Delay_" + c + suffix);
+        ids.addArray ({ "Gainer_" + c + "_Gain", "Panner_" + c + "_Pan", "Chain_Bypass_" + juce::String (n - 1) });
+        if (n > 1)
+            ids.add ("Chain" + c + "_Serial_Mode");
+    }
+    ids.addArray ({ "Filter_Mode", "Filter_Cut", "Filter_Res", "Global_Gain", "Dry_Wet",
+                    "Chain_To_Filter_1", "Chain_To_Filter_2", "Chain_To_Filter_3" });
+
+    const juce::StringArray sources { "LFO_1", "LFO_2", "LFO_3", "LFO_4", "Macro_1", "Macro_2", "Macro_3" };
+    for (const auto& target : expectedTargetRows())
+    {
+        for (const auto& source : sources)
+            ids.add ("Matrix_" + source + "_to_" + target);
+        ids.add ("Matrix_" + target + "_Global_Scale");
+    }
+    ids.add ("Modulations_Global_Scale");
+    return ids;
+}
+
+class ProcessorConstructionTest : public ::testing::Test
+{
+protected:
+    CorvaneAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (ProcessorConstructionTest, ParameterTreeHoldsEveryParameterInOrder)
+{
+    const auto expected = expectedParameterOrder();
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 333);
+    ASSERT_EQ (expected.size(), 333);
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
+        ASSERT_NE (withID, nullptr);
+        EXPECT_EQ (withID->getParameterID(), expected[i]) << "at index " << i;
+    }
+}
+
+TEST_F (ProcessorConstructionTest, ProcessorParametersHaveTheirNamesRangesAndTexts)
+{
+    struct Expectation { const char* id; const char* name; const char* label; float defaultValue; float value; const char* text; };
+    const Expectation table[] = {
+        { "Global_Gain", "Amplitude", "dB", 0.0f, 0.0f, "+0.00 dB" },
+        { "Global_Gain", "Amplitude", "dB", 0.0f, -6.0f, "-6.00 dB" },
+        { "Dry_Wet", "Dry-Wet", "%", 100.0f, 100.0f, "100.00 %" },
+        { "Dry_Wet", "Dry-Wet", "%", 100.0f, 12.5f, "12.50 %" },
+        { "Chain_Bypass_0", "Chain_Bypass_0", "", 0.0f, 0.0f, nullptr },
+        { "Chain2_Serial_Mode", "Chain 2 Serial Mode", "", 0.0f, 0.0f, nullptr },
+        { "Chain3_Serial_Mode", "Chain 3 Serial Mode", "", 0.0f, 0.0f, nullptr },
+        { "Chain_To_Filter_2", "Chain 2 to Filter", "", 1.0f, 1.0f, nullptr },
+        { "Gainer_2_Gain", "Gainer_2 Gain", "dB", -6.0f, -70.0f, "-INF dB" },
+        { "Panner_1_Pan", "Panner_1 Pan", "%", 50.0f, 25.0f, "25.00 %" },
+        { "Modulations_Global_Scale", "Global Mod Scale", "%", 100.0f, 100.0f, "100.00 %" },
+        { "Matrix_LFO_1_to_Delay_1_Time", "Matrix_LFO_1_to_Delay_1_Time", "%", 0.0f, -50.0f, "-50.00 %" },
+        { "Matrix_Dry_Wet_Global_Scale", "Matrix_Dry_Wet_Global_Scale", "%", 100.0f, 100.0f, "100.00 %" },
+    };
+
+    for (const auto& e : table)
+    {
+        auto* parameter = processor.parameters.getParameter (e.id);
+        ASSERT_NE (parameter, nullptr) << e.id;
+        EXPECT_EQ (parameter->getName (100), juce::String (e.name)) << e.id;
+        EXPECT_EQ (parameter->getLabel(), juce::String (e.label)) << e.id;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), e.defaultValue) << e.id;
+        EXPECT_TRUE (parameter->isAutomatable()) << e.id;
+        EXPECT_FALSE (parameter->isDiscrete()) << e.id;
+        EXPECT_FALSE (parameter->isBoolean()) << e.id;
+        if (e.text != nullptr)
+            EXPECT_EQ (parameter->getText (parameter->convertTo0to1 (e.value), 100), juce::String (e.text)) << e.id;
+    }
+}
+
+TEST_F (ProcessorConstructionTest, FreshInstanceStartsWithChainOneAlone)
+{
+    EXPECT_EQ (processor.getNumChains(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (processor.getChain (i).getNumModules(), 4);
+
+    EXPECT_EQ (get (processor, "Chain_Bypass_0"), 0.0f);
+    EXPECT_EQ (get (processor, "Chain_Bypass_1"), 1.0f);
+    EXPECT_EQ (get (processor, "Chain_Bypass_2"), 1.0f);
+    EXPECT_EQ (processor.parameters.getParameter ("Chain_Bypass_3"), nullptr);
+    EXPECT_EQ (processor.parameters.getParameter ("Chain1_Serial_Mode"), nullptr);
+    EXPECT_EQ (get (processor, "Gainer_1_Gain"), 0.0f);
+    EXPECT_EQ (get (processor, "Gainer_2_Gain"), -6.0f);
+    EXPECT_EQ (get (processor, "Gainer_3_Gain"), -6.0f);
+    EXPECT_EQ (get (processor, "Dry_Wet"), 100.0f);
+    EXPECT_EQ (get (processor, "Global_Gain"), 0.0f);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ (get (processor, "Chain_To_Filter_" + juce::String (n)), 1.0f);
+    EXPECT_EQ (processor.currentPresetName, "INIT");
+    EXPECT_TRUE (processor.currentPresetFile.isEmpty());
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "Corvane");
+}
+
+TEST_F (ProcessorConstructionTest, TargetsModsBufferAndDirectoryAgree)
+{
+    const auto rows = expectedTargetRows();
+    EXPECT_EQ (processor.getModulationMatrix().getTargetIDs(), rows);
+
+    ASSERT_EQ (processor.modsBuffer.getNumProperties(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (processor.modsBuffer.getPropertyName (i).toString(), rows[i]);
+    EXPECT_EQ (processor.modsBuffer.getPropertyName (rows.size() - 1).toString(), "Dry_Wet");
+
+    EXPECT_EQ (processor.delayParamIDs[1], juce::StringArray ({ "Delay_1_Synced_Time", "Delay_2_Synced_Time", "Delay_3_Synced_Time" }));
+    EXPECT_EQ (processor.pitchShifterParamIDs[2][1], "Pitch_Shifter_2_Feedback");
+    EXPECT_EQ (processor.lfoParamIDs[4][3], "LFO_4_High_Rate_Enable");
+    EXPECT_EQ (processor.macroParamIDs, juce::StringArray ({ "Macro_1_Offset", "Macro_2_Offset", "Macro_3_Offset" }));
+    EXPECT_EQ (processor.chainBypassIDs, juce::StringArray ({ "Chain_Bypass_0", "Chain_Bypass_1", "Chain_Bypass_2" }));
+    EXPECT_EQ (processor.filterParamIDs, juce::StringArray ({ "Filter_Mode", "Filter_Cut", "Filter_Res" }));
+
+    // Chain 2's delay time (the third modulatable parameter of chain 2).
+    const auto& delay2Time = processor.chainMatrixIDs[6 + 2];
+    ASSERT_EQ (delay2Time.size(), 8);
+    EXPECT_EQ (delay2Time[0], "Matrix_LFO_1_to_Delay_2_Time");
+    EXPECT_EQ (delay2Time[6], "Matrix_Macro_3_to_Delay_2_Time");
+    EXPECT_EQ (delay2Time[7], "Matrix_Delay_2_Time_Global_Scale");
+    for (const auto& ids : processor.chainMatrixIDs)
+        EXPECT_EQ (ids.size(), 8);
+}
