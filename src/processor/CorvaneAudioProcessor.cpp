@@ -1,5 +1,6 @@
 #include "processor/CorvaneAudioProcessor.h"
 
+#include "editor/GenericEditor.h"
 #include "modulation/HostDetection.h"
 #include "modulation/LFOModulator.h"
 #include "modulation/MacroModulator.h"
@@ -183,8 +184,8 @@ void CorvaneAudioProcessor::createFilterAndOutputStage()
 
     dcBlocker = std::make_unique<DCBlockerModule> ("DC", 2);
 
-    addParameter (parameters, { globalGainID, "Amplitude", "dB", -12.0f, 12.0f, 0.01f, 1.5f, 0.0f, decibelText });
-    addParameter (parameters, { dryWetID, "Dry-Wet", "%", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, percentText });
+    velm::addParameter (parameters, { globalGainID, "Amplitude", "dB", -12.0f, 12.0f, 0.01f, 1.5f, 0.0f, decibelText });
+    velm::addParameter (parameters, { dryWetID, "Dry-Wet", "%", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, percentText });
     dryWetTargetRow = modulationMatrix->addTarget (dryWetID);
     addModsBufferProperties ({ dryWetID });
 
@@ -231,14 +232,7 @@ bool CorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
 {
-    editorOpen = true;
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void CorvaneAudioProcessor::editorBeingDeleted (juce::AudioProcessorEditor* editor) noexcept
-{
-    editorOpen = false;
-    AudioProcessor::editorBeingDeleted (editor);
+    return new corvane::GenericEditor (*this);
 }
 
 void CorvaneAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -38,7 +38,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    void editorBeingDeleted (juce::AudioProcessorEditor* editor) noexcept override;
+
+    /** Editors report their opening and closing: a program change waits for
+        an open editor instead of loading on the audio thread. */
+    void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
 
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }

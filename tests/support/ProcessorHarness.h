@@ -29,7 +29,8 @@ inline void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double
             buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (startFrame + i) / rate));
 }
 
-/** Chain 1 as a plain gain stage: no pitch-shift or delay signal, centre pan. */
+/** A chain as a plain gain stage: no pitch-shift or delay signal, centre
+    pan, not sent to the filter. */
 inline void makeChainAGainStage (CorvaneAudioProcessor& p, int chain, float gainDb)
 {
     const auto n = juce::String (chain);
@@ -37,6 +38,7 @@ inline void makeChainAGainStage (CorvaneAudioProcessor& p, int chain, float gain
     set (p, "Delay_" + n + "_Mix", 0.0f);
     set (p, "Gainer_" + n + "_Gain", gainDb);
     set (p, "Panner_" + n + "_Pan", 50.0f);
+    set (p, "Chain_To_Filter_" + n, 0.0f);
 }
 
 } // namespace corvane::test
