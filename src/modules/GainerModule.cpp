@@ -8,6 +8,7 @@ namespace velm
 
 void GainerModule::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
+    targetID = paramID ("_Gain");
     gain = addParameter (tree, { paramID ("_Gain"), name + " Gain", "dB", -70.0f, gainMaximum, 0.01f, 1.5f, gainDefault, decibelText });
 }
 
@@ -47,7 +48,7 @@ void GainerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (isModulated && matrix != nullptr)
     {
         const auto g = decibelsToGain (set);
-        blockGain = matrix->valueOf (getParameterID (0)) * (1.0f - g) + g;
+        blockGain = matrix->valueOf (targetID) * (1.0f - g) + g;
     }
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

@@ -28,6 +28,7 @@ public:
     static constexpr float gainDefault = -6.0f;
 
 private:
+    juce::String targetID; // kept so the block path looks its modulation up without building strings
     std::atomic<float>* gain = nullptr;
     LinearRampF gainRamp { gainDefault };
     int gainRampSteps = 0;

@@ -8,6 +8,7 @@ namespace velm
 
 void PannerModule::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
+    targetID = paramID ("_Pan");
     pan = addParameter (tree, { paramID ("_Pan"), name + " Pan", "%", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, percentText });
 }
 
@@ -50,7 +51,7 @@ void PannerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const auto p = pan->load (std::memory_order_relaxed);
     panRamp.setTarget (p, panRampSteps);
     if (isModulated && matrix != nullptr)
-        applyPanLaw ((matrix->valueOf (getParameterID (0)) * (100.0f - p) + p) * 0.01f);
+        applyPanLaw ((matrix->valueOf (targetID) * (100.0f - p) + p) * 0.01f);
     else
         applyPanLaw (panRamp.current * 0.01f);
 

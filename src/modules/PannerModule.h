@@ -26,6 +26,7 @@ public:
     float getRightGain() const noexcept { return rightGain; }
 
 private:
+    juce::String targetID; // kept so the block path looks its modulation up without building strings
     /** Balance law from a position 0 (left) .. 1 (right). */
     void applyPanLaw (float position) noexcept;
 

@@ -27,8 +27,8 @@ struct RoutingPlan
 class SignalRouter
 {
 public:
-    SignalRouter (std::array<velm::AudioEffectModule*, 3> chains, velm::AudioEffectModule& filter)
-        : chains (chains), filter (filter) {}
+    SignalRouter (std::array<velm::AudioEffectModule*, 3> chainModules, velm::AudioEffectModule& filterModule)
+        : chains (chainModules), filter (filterModule) {}
 
     /** Steps the per-frame state of the active chains, then the filter. */
     void advanceFrame (const RoutingPlan& plan) noexcept

@@ -1,0 +1,225 @@
+#include "modulation/LFOModulator.h"
+
+#include "modules/ParameterFactory.h"
+#include "modules/TempoDivisions.h"
+
+#include <cmath>
+
+namespace velm
+{
+
+namespace
+{
+constexpr int halfTable = LFOModulator::tableSize / 2;
+constexpr int smoothRandomSpacing = 16;
+
+// Each random table gets a generator of its own, seeded from the clock, so no
+// two LFOs (nor two instances of the plug-in) share their random shapes.
+juce::Random freshGenerator()
+{
+    juce::Random generator;
+    generator.setSeedRandomly();
+    return generator;
+}
+
+std::vector<float> makeWaveTable (int wave)
+{
+    constexpr int size = LFOModulator::tableSize;
+    std::vector<float> table ((size_t) size);
+
+    switch (wave)
+    {
+        case LFOModulator::sineWave:
+            for (int j = 0; j < size; ++j)
+                table[(size_t) j] = (float) std::sin ((double) (float) j * juce::MathConstants<double>::twoPi / (double) size);
+            break;
+
+        case LFOModulator::squareWave:
+            for (int j = 0; j < size; ++j)
+                table[(size_t) j] = j < halfTable ? 1.0f : -1.0f;
+            break;
+
+        case LFOModulator::sawUpWave:
+            for (int j = 0; j < size; ++j)
+                table[(size_t) j] = ((float) j / (float) size) * 2.0f - 1.0f;
+            break;
+
+        case LFOModulator::sawDownWave:
+            for (int j = 0; j < size; ++j)
+                table[(size_t) j] = (1.0f - (float) j / (float) size) * 2.0f - 1.0f;
+            break;
+
+        case LFOModulator::triangleWave:
+            for (int j = 0; j < size; ++j)
+                table[(size_t) j] = j < halfTable ? ((float) j / (float) halfTable) * 2.0f - 1.0f
+                                                  : (1.0f - (float) (j - halfTable) / (float) halfTable) * 2.0f - 1.0f;
+            break;
+
+        case LFOModulator::randomWave:
+        {
+            auto generator = freshGenerator();
+            for (auto& entry : table)
+                entry = generator.nextFloat() * 2.0f - 1.0f;
+            break;
+        }
+
+        case LFOModulator::smoothRandomWave:
+        {
+            auto generator = freshGenerator();
+            for (int j = 0; j < size; j += smoothRandomSpacing)
+                table[(size_t) j] = generator.nextFloat() * 2.0f - 1.0f;
+
+            // Straight glides between the random points, wrapping from the
+            // last point back to the first.
+            for (int point = 0; point < size; point += smoothRandomSpacing)
+            {
+                const auto next = table[(size_t) ((point + smoothRandomSpacing) % size)];
+                const auto slope = (next - table[(size_t) point]) / (float) smoothRandomSpacing;
+                for (int j = point + 1; j < point + smoothRandomSpacing; ++j)
+                    table[(size_t) j] = table[(size_t) (j - 1)] + slope;
+            }
+            break;
+        }
+
+        case LFOModulator::numWaves:
+        default:
+            break;
+    }
+
+    return table;
+}
+
+int clampWave (int wave) noexcept
+{
+    return juce::jlimit (0, LFOModulator::numWaves - 1, wave);
+}
+} // namespace
+
+LFOModulator::LFOModulator (juce::String modulatorName) : Modulator (std::move (modulatorName))
+{
+    for (int wave = 0; wave < numWaves; ++wave)
+        waveTables[(size_t) wave] = makeWaveTable (wave);
+}
+
+const juce::StringArray& LFOModulator::waveNames()
+{
+    static const juce::StringArray names { "SINE", "SQUARE", "SAW UP", "SAW DOWN", "TRIANGLE", "RANDOM", "SMOOTH RANDOM" };
+    return names;
+}
+
+void LFOModulator::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    waveParameter = addParameter (tree, { paramID ("_Wave"), name + " Wave", {}, 0.0f, (float) (numWaves - 1), 1.0f, 1.0f, 0.0f, indexNameText (waveNames()) });
+    rateParameter = addParameter (tree, { paramID ("_Rate"), name + " Rate", "Hz", 0.001f, rateMaximum, 0.001f, 0.5f, 1.0f, decimalsText (3, "Hz") });
+    syncParameter = addParameter (tree, { paramID ("_Sync"), name + " Sync", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+    syncedRateParameter = addParameter (tree, { paramID ("_Synced_Rate"), name + " Synced Rate", {}, 0.0f, (float) (numTempoDivisions - 1), 1.0f, 1.0f, 3.0f, tempoDivisionName });
+    highRateEnableParameter = addParameter (tree, { paramID ("_High_Rate_Enable"), name + " High Rate Enable", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+    highRateParameter = addParameter (tree, { paramID ("_High_Rate"), name + " High Rate", "Hz", 20.0f, highRateMaximum, 1.0f, 0.5f, 60.0f, roundedText ("Hz") });
+}
+
+juce::StringArray LFOModulator::getModulatableParameterIDs() const
+{
+    return { paramID ("_Rate"), paramID ("_Wave") };
+}
+
+juce::String LFOModulator::getParameterID (int index) const
+{
+    switch (index)
+    {
+        case 0: return paramID ("_Rate");
+        case 1: return paramID ("_Synced_Rate");
+        case 2: return paramID ("_Sync");
+        case 3: return paramID ("_Wave");
+        case 4: return paramID ("_High_Rate_Enable");
+        case 5: return paramID ("_High_Rate");
+        default: return {};
+    }
+}
+
+void LFOModulator::prepare (double newSampleRate, int)
+{
+    updateSampleRate (newSampleRate);
+    phase = 0.0f;
+}
+
+float LFOModulator::barLengthMs() const noexcept
+{
+    // Without a tempo record the LFO runs as at 120 BPM.
+    return hostTempo != nullptr ? hostTempo->barLengthMs : 2000.0f;
+}
+
+float LFOModulator::frequency (bool modulated) const noexcept
+{
+    const auto m = modulated ? modulationValue (0) : 0.0f;
+
+    if (syncOn)
+    {
+        const auto synced = syncedRateParameter->load (std::memory_order_relaxed);
+        const auto index = modulated ? roundToIndex (synced + m * ((float) (numTempoDivisions - 1) - synced))
+                                     : roundToIndex (synced);
+        return 1000.0f / (barLengthMs() / notesPerBarForIndex (index));
+    }
+
+    if (highRateOn)
+    {
+        const auto highRate = highRateParameter->load (std::memory_order_relaxed);
+        return modulated ? highRate + m * m * (highRateMaximum - highRate) : highRate;
+    }
+
+    const auto rate = rateParameter->load (std::memory_order_relaxed);
+    return modulated ? rate + m * m * (rateMaximum - rate) : rate;
+}
+
+int LFOModulator::modulatedWaveIndex() const noexcept
+{
+    const auto wave = waveParameter->load (std::memory_order_relaxed);
+    // Truncated rather than rounded, so only a full-scale modulation reaches the last wave.
+    return clampWave ((int) (wave + modulationValue (1) * ((float) (numWaves - 1) - wave)));
+}
+
+void LFOModulator::updateFromParameters()
+{
+    syncOn = syncParameter->load (std::memory_order_relaxed) > 0.5f;
+    highRateOn = highRateEnableParameter->load (std::memory_order_relaxed) > 0.5f;
+    increment = (float) (frequency (false) * samplePeriod);
+    waveIndex = clampWave (roundToIndex (waveParameter->load (std::memory_order_relaxed)));
+    Modulator::updateFromParameters();
+}
+
+void LFOModulator::advanceSample()
+{
+    if (isModulated)
+    {
+        increment = (float) (frequency (true) * samplePeriod);
+        waveIndex = modulatedWaveIndex();
+    }
+
+    const auto p = phase;
+    phase = p + increment;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+
+    // The random waves step through their table once per cycle instead of
+    // sweeping it within the cycle.
+    const auto position = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
+    auto e = (float) tableSize * position;
+    if (e >= (float) tableSize)
+        e = (float) (tableSize - 1);
+
+    const auto i = (int) e;
+    const auto j = i >= tableSize - 1 ? 0 : i + 1;
+    const auto* table = waveTables[(size_t) waveIndex].data();
+    const auto t = table[i] + (table[j] - table[i]) * (e - (float) i);
+
+    if (previousPhase > p)
+    {
+        ++randomStep;
+        if (randomStep >= tableSize)
+            randomStep = 0;
+    }
+    previousPhase = p;
+
+    value = (t + 1.0f) * 0.5f;
+}
+
+} // namespace velm

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "modulation/Modulator.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace velm
+{
+
+/** Low-frequency oscillator reading one of seven wave tables at a free, high
+    or tempo-synced rate. Its rate and wave are modulation targets themselves. */
+class LFOModulator : public Modulator
+{
+public:
+    explicit LFOModulator (juce::String modulatorName);
+
+    void createParameters (juce::AudioProcessorValueTreeState& tree) override;
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void updateFromParameters() override;
+    void advanceSample() override;
+    juce::StringArray getModulatableParameterIDs() const override;
+    juce::String getParameterID (int index) const override;
+
+    enum Wave
+    {
+        sineWave = 0,
+        squareWave,
+        sawUpWave,
+        sawDownWave,
+        triangleWave,
+        randomWave,
+        smoothRandomWave,
+        numWaves
+    };
+
+    static constexpr int tableSize = 1024;
+    static constexpr float rateMaximum = 20.0f;
+    static constexpr float highRateMaximum = 1000.0f;
+
+    /** Value texts of the wave parameter, by wave number. */
+    static const juce::StringArray& waveNames();
+
+    const std::vector<float>& getWaveTable (int wave) const { return waveTables[(size_t) wave]; }
+    float getPhase() const noexcept { return phase; }
+    float getIncrement() const noexcept { return increment; }
+    int getWaveIndex() const noexcept { return waveIndex; }
+    int getRandomStep() const noexcept { return randomStep; }
+
+private:
+    /** Cycles per second from the raw parameter values, moved by the rate
+        row when `modulated`. */
+    float frequency (bool modulated) const noexcept;
+    int modulatedWaveIndex() const noexcept;
+    float barLengthMs() const noexcept;
+
+    std::atomic<float>* waveParameter = nullptr;
+    std::atomic<float>* rateParameter = nullptr;
+    std::atomic<float>* syncParameter = nullptr;
+    std::atomic<float>* syncedRateParameter = nullptr;
+    std::atomic<float>* highRateEnableParameter = nullptr;
+    std::atomic<float>* highRateParameter = nullptr;
+
+    std::array<std::vector<float>, numWaves> waveTables;
+
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float previousPhase = 0.0f;
+    int randomStep = 0;
+    bool syncOn = false;
+    bool highRateOn = false;
+    int waveIndex = 0;
+};
+
+} // namespace velm

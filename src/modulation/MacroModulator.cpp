@@ -1,0 +1,35 @@
+#include "modulation/MacroModulator.h"
+
+#include "modules/ParameterFactory.h"
+
+namespace velm
+{
+
+void MacroModulator::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    offsetParameter = addParameter (tree, { paramID ("_Offset"), name + " Offset", "%", 0.0f, offsetMaximum, 0.01f, 1.0f, 0.0f, percentText });
+}
+
+juce::String MacroModulator::getParameterID (int index) const
+{
+    return index == 0 ? paramID ("_Offset") : juce::String();
+}
+
+void MacroModulator::updateFromParameters()
+{
+    baseValue = offsetParameter->load (std::memory_order_relaxed) * 0.01f;
+    Modulator::updateFromParameters();
+}
+
+void MacroModulator::advanceSample()
+{
+    if (isModulated)
+    {
+        const auto offset = offsetParameter->load (std::memory_order_relaxed);
+        baseValue = (offset + modulationValue (0) * (offsetMaximum - offset)) * 0.01f;
+    }
+
+    value = baseValue;
+}
+
+} // namespace velm

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "modules/AudioEffectModule.h"
+#include "modules/LinearRamp.h"
+
+#include <array>
+#include <vector>
+
+namespace velm
+{
+
+/** Shifts pitch in whole semitones with a circular delay line read by four
+    moving heads, a quarter circle apart, each faded by a raised-cosine window
+    of its distance to the write position so that no head is heard while it
+    jumps across it. The shifted signal can be fed back into the circle. Pitch
+    and mix are modulation targets. */
+class PitchShifterModule : public AudioEffectModule
+{
+public:
+    static constexpr int headCount = 4;
+    static constexpr int windowSize = 8192;
+    static constexpr int ratioTableSize = 97; // semitones -48..+48
+    static constexpr int maximumSemitones = 24;
+
+    PitchShifterModule (juce::String moduleName, int channels);
+
+    void createParameters (juce::AudioProcessorValueTreeState& tree) override;
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    void updateFromParameters() override;
+    void advanceSample() override;
+    float processSample (float input, int channel) override;
+    void reset() override;
+    juce::StringArray getModulatableParameterIDs() const override;
+    juce::String getParameterID (int index) const override;
+
+    /** Head gain by distance to the write position, as a fraction of the
+        circle times windowSize: two raised-cosine humps. Shared by every voice
+        of every instance. */
+    static const std::array<double, windowSize>& windowTable();
+
+    /** Read-head speed for semitones -48..+48 at index semitones + 48. */
+    static const std::array<double, ratioTableSize>& ratioTable();
+
+    // Read-only views for tests and displays.
+    int getSemitones() const noexcept { return semitones; }
+    double getRatio (int channel) const noexcept { return voices[(size_t) channel].ratio; }
+    double getCircleSize (int channel) const noexcept { return voices[(size_t) channel].circleSize; }
+    double getPhase (int channel) const noexcept { return voices[(size_t) channel].phase; }
+    double getHeadOffset (int channel, int head) const noexcept { return voices[(size_t) channel].headOffsets[(size_t) head]; }
+    int getWriteIndex (int channel) const noexcept { return voices[(size_t) channel].writeIndex; }
+    int getBufferLength() const noexcept { return bufferLength; }
+    float getFeedbackGain() const noexcept { return feedbackGain; }
+    float getCurrentMix() const noexcept { return currentMix; }
+
+private:
+    struct Voice
+    {
+        std::vector<double> buffer;
+        int writeIndex = 0;
+        double phase = 0.0;
+        double circleSize = 0.0;
+        double invCircleSize = 0.0;
+        double ratio = 1.0;
+        std::array<double, headCount> headOffsets {};
+    };
+
+    /** Circle length in whole samples from the Size parameter; a change wraps
+        the phase into the new circle and respaces the heads. */
+    void setCircleSize (Voice& voice, float sizeMs) noexcept;
+
+    void setSemitones (int newSemitones) noexcept;
+    void setMix (float mixFraction) noexcept;
+    static int pitchToSemitones (float pitch) noexcept;
+
+    float step (Voice& voice, float input) noexcept;
+
+    std::atomic<float>* pitch = nullptr;
+    std::atomic<float>* size = nullptr;
+    std::atomic<float>* feedback = nullptr;
+    std::atomic<float>* mix = nullptr;
+    juce::String pitchID, mixID;
+
+    const double* window = nullptr;
+    const double* ratios = nullptr;
+
+    std::vector<Voice> voices;
+    int bufferLength = 0;
+
+    LinearRampF mixRamp { 100.0f };
+    int mixRampSteps = 0;
+    float feedbackGain = 0.0f;
+    int semitones = 0;
+    float currentMix = 1.0f;
+    float dryGain = 0.0f;
+    float wetGain = 1.0f;
+};
+
+} // namespace velm

@@ -1,0 +1,177 @@
+#include "modules/SVFSingleOutModule.h"
+
+#include "modules/ParameterFactory.h"
+#include "modules/TempoDivisions.h"
+#include "modulation/ModulationMatrix.h"
+
+#include <cmath>
+
+namespace velm
+{
+
+namespace
+{
+constexpr double rampMs = 60.0;
+constexpr double pi = 3.14159265358979323846;
+
+// Drive into the band-pass saturation; keeps the resonance peak bounded.
+constexpr double saturationDrive = 1.018;
+} // namespace
+
+SVFSingleOutModule::SVFSingleOutModule (juce::String moduleName, int channels)
+    : AudioEffectModule (std::move (moduleName), channels),
+      states ((size_t) juce::jmax (0, channels))
+{
+}
+
+void SVFSingleOutModule::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    mode = addParameter (tree, { paramID ("_Mode"), name + " Mode", {}, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, indexNameText ({ "LPF", "HPF", "BPF", "NOTCH" }) });
+    cutoff = addParameter (tree, { paramID ("_Cut"), name + " Cut", "Hz", minimumCutoff, maximumCutoff, 1.0f, 0.5f, 11000.0f, roundedText ("Hz") });
+    resonance = addParameter (tree, { paramID ("_Res"), name + " Res", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
+
+    // Kept so the block path can look its modulation up without building strings.
+    cutoffID = paramID ("_Cut");
+    resonanceID = paramID ("_Res");
+}
+
+juce::StringArray SVFSingleOutModule::getModulatableParameterIDs() const
+{
+    return { paramID ("_Cut"), paramID ("_Res") };
+}
+
+juce::String SVFSingleOutModule::getParameterID (int index) const
+{
+    switch (index)
+    {
+        case 0: return paramID ("_Mode");
+        case 1: return paramID ("_Cut");
+        case 2: return paramID ("_Res");
+        default: return {};
+    }
+}
+
+void SVFSingleOutModule::prepare (double newSampleRate, int)
+{
+    updateSampleRate (newSampleRate);
+    reset();
+    rampSteps = (int) (sampleRate * 0.001 * rampMs);
+
+    // Coefficients from a previous rate would put the filter somewhere else
+    // (or beyond Nyquist) until the next block; recompute them now.
+    computeCoefficients (cutoffRamp.current, resonanceRamp.current);
+}
+
+void SVFSingleOutModule::reset()
+{
+    for (auto& state : states)
+        state = {};
+}
+
+void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonancePercent) noexcept
+{
+    const auto r = resonancePercent * 0.01;
+    const auto q = 0.5 + 9.5 * r * r;
+    damping = 1.0 / (2.0 * q);
+
+    // Kept below Nyquist: 18 kHz is out of reach at rates under 40 kHz.
+    const auto fc = juce::jmin (cutoffHz, maximumCutoffFraction * sampleRate);
+    g = std::tan (pi * fc / sampleRate);
+    k = 2.0 * damping + g;
+    h = 1.0 / (1.0 + 2.0 * damping * g + g * g);
+}
+
+int SVFSingleOutModule::readMode() const noexcept
+{
+    return roundToIndex (mode->load (std::memory_order_relaxed));
+}
+
+void SVFSingleOutModule::updateFromParameters()
+{
+    cutoffRamp.setTarget (cutoff->load (std::memory_order_relaxed), rampSteps);
+    resonanceRamp.setTarget (resonance->load (std::memory_order_relaxed), rampSteps);
+    computeCoefficients (cutoffRamp.current, resonanceRamp.current);
+    currentMode = readMode();
+    AudioEffectModule::updateFromParameters();
+}
+
+void SVFSingleOutModule::advanceSample()
+{
+    cutoffRamp.advance();
+    resonanceRamp.advance();
+
+    // Once per frame rather than per channel: both channels of a frame use the same mode.
+    currentMode = readMode();
+
+    if (isModulated)
+    {
+        const auto m1 = modulationValue (0);
+        const auto m2 = modulationValue (1);
+        const auto cut = cutoff->load (std::memory_order_relaxed);
+        const auto res = resonance->load (std::memory_order_relaxed);
+        computeCoefficients (cut + m1 * m1 * (maximumCutoff - cut), res + m2 * (100.0f - res));
+    }
+}
+
+double SVFSingleOutModule::filter (ChannelState& state, double x) const noexcept
+{
+    const auto hp = (x - k * state.s1 - state.s2) * h;
+    const auto u = g * hp;
+    const auto bp = std::tanh (saturationDrive * (u + state.s1));
+    state.s1 = u + bp;
+    const auto w = g * bp;
+    const auto lp = w + state.s2;
+    state.s2 = lp + w;
+
+    switch (currentMode)
+    {
+        case highPass: return hp;
+        case bandPass: return bp;
+        case notch: return 0.5 * lp + 0.5 * hp;
+        case lowPass:
+        default: return lp;
+    }
+}
+
+float SVFSingleOutModule::processSample (float input, int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, (int) states.size()))
+        return input;
+
+    return (float) filter (states[(size_t) channel], (double) input);
+}
+
+void SVFSingleOutModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
+{
+    refreshModulatedFlag();
+
+    auto cut = cutoff->load (std::memory_order_relaxed);
+    auto res = resonance->load (std::memory_order_relaxed);
+    if (isModulated)
+    {
+        const auto m1 = matrix->valueOf (cutoffID);
+        cut += m1 * m1 * (maximumCutoff - cut);
+        res += matrix->valueOf (resonanceID) * (100.0f - res);
+    }
+
+    cutoffRamp.setTarget (cut, rampSteps);
+    resonanceRamp.setTarget (res, rampSteps);
+    computeCoefficients (cutoffRamp.current, resonanceRamp.current);
+    currentMode = readMode();
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), (int) states.size());
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto& state = states[(size_t) ch];
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = (float) filter (state, (double) data[i]);
+    }
+
+    cutoffRamp.advance (numSamples);
+    resonanceRamp.advance (numSamples);
+}
+
+} // namespace velm

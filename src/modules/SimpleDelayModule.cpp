@@ -1,0 +1,295 @@
+#include "modules/SimpleDelayModule.h"
+
+#include "modules/EqualPowerCrossfade.h"
+#include "modules/ParameterFactory.h"
+#include "modules/TempoDivisions.h"
+#include "modulation/ModulationMatrix.h"
+
+namespace velm
+{
+
+namespace
+{
+constexpr double bufferSeconds = 4.0;
+constexpr double timeGlideMs = 60.0;
+constexpr double mixRampMs = 30.0;
+constexpr float maximumTimeMs = 1000.0f;
+constexpr float defaultBarLengthMs = 2000.0f; // 120 BPM, used when no tempo record is attached
+} // namespace
+
+SimpleDelayModule::SimpleDelayModule (juce::String moduleName, int channels)
+    : AudioEffectModule (std::move (moduleName), channels),
+      lines ((size_t) juce::jmax (0, channels))
+{
+    setMix (0.0f);
+}
+
+void SimpleDelayModule::createParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    time = addParameter (tree, { paramID ("_Time"), name + " Time", "Ms", 1.0f, maximumTimeMs, 1.0f, 0.5f, 120.0f, roundedText ("Ms") });
+    sync = addParameter (tree, { paramID ("_Sync"), name + " Sync", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+    syncedTime = addParameter (tree, { paramID ("_Synced_Time"), name + " Synced Time", {}, 0.0f, (float) (numTempoDivisions - 1), 1.0f, 1.0f, 9.0f, tempoDivisionName });
+    feed = addParameter (tree, { paramID ("_Feed"), name + " Feed", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
+    mix = addParameter (tree, { paramID ("_Mix"), name + " Mix", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
+    pingPong = addParameter (tree, { paramID ("_PingPong"), name + " Ping Pong", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+
+    // Kept so the block path can look its modulation up without building strings.
+    timeID = paramID ("_Time");
+    mixID = paramID ("_Mix");
+}
+
+juce::StringArray SimpleDelayModule::getModulatableParameterIDs() const
+{
+    return { paramID ("_Time"), paramID ("_Mix") };
+}
+
+juce::String SimpleDelayModule::getParameterID (int index) const
+{
+    switch (index)
+    {
+        case 0: return paramID ("_Time");
+        case 1: return paramID ("_Synced_Time");
+        case 2: return paramID ("_Sync");
+        case 3: return paramID ("_Feed");
+        case 4: return paramID ("_Mix");
+        case 5: return paramID ("_PingPong");
+        default: return {};
+    }
+}
+
+void SimpleDelayModule::prepare (double newSampleRate, int)
+{
+    updateSampleRate (newSampleRate);
+
+    bufferLength = (int) (sampleRate * bufferSeconds);
+    const auto glideSteps = (int) (sampleRate * 0.001 * timeGlideMs);
+
+    for (auto& line : lines)
+    {
+        line.buffer.resize ((size_t) bufferLength, 0.0);
+
+        // A lower rate shrinks the buffer; a write position left beyond its
+        // end would write out of bounds, so it restarts at the beginning.
+        if (line.writeIndex >= bufferLength)
+            line.writeIndex = 0;
+
+        line.smoothingSteps = glideSteps;
+        line.smoothingOn = glideSteps > 0;
+    }
+
+    mixRampSteps = (int) (sampleRate * 0.001 * mixRampMs);
+    leftInput = rightInput = leftOutput = rightOutput = 0.0f;
+}
+
+void SimpleDelayModule::reset()
+{
+    for (auto& line : lines)
+    {
+        std::fill (line.buffer.begin(), line.buffer.end(), 0.0);
+        line.lastOutput = 0.0;
+        line.writeIndex = 0;
+    }
+}
+
+double SimpleDelayModule::delayTimeMs (float m, bool modulated) const noexcept
+{
+    if (! syncOn)
+    {
+        const auto t = time->load (std::memory_order_relaxed);
+        return modulated ? t + m * m * (maximumTimeMs - t) : t;
+    }
+
+    const auto st = syncedTime->load (std::memory_order_relaxed);
+    const auto index = modulated ? roundToIndex (st + m * ((float) (numTempoDivisions - 1) - st))
+                                 : roundToIndex (st);
+    const auto barMs = hostTempo != nullptr ? hostTempo->barLengthMs : defaultBarLengthMs;
+    return barMs / notesPerBarForIndex (index);
+}
+
+double SimpleDelayModule::msToSamples (double ms) const noexcept
+{
+    auto samples = sampleRate * 0.001 * ms;
+    const auto longest = (double) (bufferLength - 1);
+
+    // Too long for the buffer: fall back by octaves of time rather than clip.
+    // Bounded so that a buffer not yet prepared cannot stall the loop.
+    for (int i = 0; i < 64 && samples > longest && longest > 0.0; ++i)
+        samples *= 0.5;
+
+    return samples;
+}
+
+void SimpleDelayModule::retargetLines (double delaySamples) noexcept
+{
+    for (auto& line : lines)
+    {
+        line.targetDelay = delaySamples;
+        line.timeRamp.setTarget (delaySamples, line.smoothingSteps);
+    }
+}
+
+void SimpleDelayModule::setMix (float mixFraction) noexcept
+{
+    currentMix = mixFraction;
+    const auto gains = equalPowerCrossfade (mixFraction);
+    dryGain = gains.dry;
+    wetGain = gains.wet;
+}
+
+void SimpleDelayModule::readSwitchesAndFeedback() noexcept
+{
+    feedbackGain = feed->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
+    syncOn = sync->load (std::memory_order_relaxed) > 0.5f;
+    pingPongOn = pingPong->load (std::memory_order_relaxed) > 0.5f;
+}
+
+void SimpleDelayModule::updateFromParameters()
+{
+    readSwitchesAndFeedback();
+    mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
+    setMix (mixRamp.current * 0.01f);
+    retargetLines (msToSamples (delayTimeMs (0.0f, false)));
+    AudioEffectModule::updateFromParameters();
+}
+
+void SimpleDelayModule::advanceSample()
+{
+    mixRamp.advance();
+
+    if (isModulated)
+    {
+        retargetLines (msToSamples (delayTimeMs (modulationValue (0), true)));
+        const auto mixValue = mix->load (std::memory_order_relaxed);
+        setMix ((mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f);
+    }
+}
+
+double SimpleDelayModule::writeAndRead (DelayLine& line, double toWrite) noexcept
+{
+    const auto length = bufferLength;
+    auto* samples = line.buffer.data();
+
+    samples[line.writeIndex] = toWrite;
+    if (++line.writeIndex >= length)
+        line.writeIndex = 0;
+
+    double readPosition;
+    if (line.smoothingOn)
+    {
+        line.timeRamp.advance();
+        readPosition = line.writeIndex - line.timeRamp.current;
+    }
+    else
+    {
+        readPosition = line.writeIndex - line.targetDelay;
+    }
+
+    if (readPosition >= length)
+        readPosition -= length;
+    if (readPosition < 0.0)
+        readPosition += length;
+    if (readPosition < 0.0)
+        readPosition = 0.0;
+    else if (readPosition >= length)
+        readPosition = length - 1;
+
+    const auto i = (int) readPosition;
+    const auto j = i >= length - 1 ? 0 : i + 1;
+    return samples[i] + (samples[j] - samples[i]) * (readPosition - i);
+}
+
+float SimpleDelayModule::processNormal (float input, int channel) noexcept
+{
+    auto& line = lines[(size_t) channel];
+    const auto x = (double) input;
+    const auto y = writeAndRead (line, feedbackGain * line.lastOutput + x);
+    line.lastOutput = y;
+    return (float) (wetGain * y + dryGain * x);
+}
+
+float SimpleDelayModule::processPingPong (float input, int channel) noexcept
+{
+    // Each side's line is fed from the other side, so an echo alternates.
+    float crossInput, crossOutput;
+    if (channel == 0)
+    {
+        crossInput = rightInput;
+        crossOutput = rightOutput;
+        leftInput = input;
+    }
+    else
+    {
+        crossInput = leftInput;
+        crossOutput = leftOutput;
+        rightInput = input;
+    }
+
+    auto& line = lines[(size_t) channel];
+    line.lastOutput = crossOutput;
+    const auto y = writeAndRead (line, (double) crossOutput * feedbackGain + crossInput);
+
+    if (channel == 0)
+        leftOutput = (float) y;
+    else
+        rightOutput = (float) y;
+
+    return (float) (wetGain * y + dryGain * (double) input);
+}
+
+float SimpleDelayModule::processSample (float input, int channel)
+{
+    if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, (int) lines.size()))
+        return input; // not prepared yet, or a channel without a line
+
+    return pingPongOn ? processPingPong (input, channel) : processNormal (input, channel);
+}
+
+void SimpleDelayModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
+{
+    refreshModulatedFlag();
+    readSwitchesAndFeedback();
+
+    auto mixValue = mix->load (std::memory_order_relaxed);
+    double ms;
+    if (isModulated)
+    {
+        ms = delayTimeMs (matrix->valueOf (timeID), true);
+        mixValue += matrix->valueOf (mixID) * (100.0f - mixValue);
+    }
+    else
+    {
+        ms = delayTimeMs (0.0f, false);
+    }
+
+    mixRamp.setTarget (mixValue, mixRampSteps);
+    setMix (mixRamp.current * 0.01f);
+    retargetLines (msToSamples (ms));
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), (int) lines.size());
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+
+    if (bufferLength > 0)
+    {
+        if (pingPongOn)
+        {
+            // The sides feed each other within a frame, so frames go in order
+            // exactly as on the per-sample path.
+            for (int i = 0; i < numSamples; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, processPingPong (buffer.getSample (ch, i), ch));
+        }
+        else
+        {
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                auto* data = buffer.getWritePointer (ch);
+                for (int i = 0; i < numSamples; ++i)
+                    data[i] = processNormal (data[i], ch);
+            }
+        }
+    }
+
+    mixRamp.advance (numSamples);
+}
+
+} // namespace velm
