@@ -1,3 +1,6 @@
 #include "processor/CorvaneAudioProcessor.h"
 
-void CorvaneAudioProcessor::handleControlChanges (const juce::MidiBuffer&) {}
+void CorvaneAudioProcessor::handleControlChanges (const juce::MidiBuffer& midi)
+{
+    ccMapper->processMidi (midi);
+}

@@ -39,6 +39,7 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
 
     installCrashHandler();
     randomizer = std::make_unique<ParameterRandomizer> (parameters, skipGestures);
+    ccMapper = std::make_unique<CCMapper> (parameters);
 
     createPresetDirectories();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/CCMapper.h"
 #include "modulation/ModulationMatrix.h"
 #include "modulation/ParameterRandomizer.h"
 #include "modules/AudioEffectModulesChain.h"
@@ -111,11 +112,33 @@ public:
     void completePendingProgramChange();
 
     //==============================================================================
+    // Preferences and crash log
+
+    /** The per-user preferences file ("Corvane.prefs" in the maker's folder). */
+    static std::unique_ptr<juce::PropertiesFile> createPropertiesFile();
+
+    /** The crash log ("CorvaneLog.txt" in the maker's application-data folder). */
+    static juce::File getCrashLogFile();
+
+    /** The process-wide crash handler: the backtrace, then the system lines. */
+    static void writeCrashLog (void*);
+
+    /** The five system lines of every crash-log entry. */
+    static void logSystemInfo (juce::FileLogger& logger);
+
+    /** For the editor's "GO TO CRASH LOG": writes the banner and system lines
+        and returns the log's path. */
+    static juce::String openCrashLog();
+
+    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+
+    //==============================================================================
     // Members the editor uses directly on the message thread.
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
     std::unique_ptr<velm::ParameterRandomizer> randomizer;
+    std::unique_ptr<velm::CCMapper> ccMapper;
 
     juce::ValueTree modsBuffer { "ModsBuffer" };
     juce::ValueTree preferences { "Corvane_Preferences" };

@@ -1,5 +1,11 @@
 #include "processor/CorvaneAudioProcessor.h"
 
+std::unique_ptr<juce::PropertiesFile> CorvaneAudioProcessor::createPropertiesFile() { return {}; }
+juce::File CorvaneAudioProcessor::getCrashLogFile() { return {}; }
+void CorvaneAudioProcessor::writeCrashLog (void*) {}
+void CorvaneAudioProcessor::logSystemInfo (juce::FileLogger&) {}
+juce::String CorvaneAudioProcessor::openCrashLog() { return {}; }
+
 void CorvaneAudioProcessor::loadPreferences()
 {
     preferences.setProperty ("Version", versionString, nullptr);
