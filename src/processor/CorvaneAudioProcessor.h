@@ -105,6 +105,11 @@ public:
     /** Preset file names in the "MIDI" folder, in natural order ignoring case. */
     static juce::StringArray listMidiPresetFiles();
 
+    /** Rebuilds midiPresetFiles (after a save into the "MIDI" folder). The
+        new list is swapped in under the callback lock, because the audio
+        thread reads it when a program change arrives. */
+    void refreshMidiPresetFiles();
+
     /** The file program number `index` selects. */
     juce::File getMidiPresetFile (int index) const;
 

@@ -95,6 +95,13 @@ juce::StringArray CorvaneAudioProcessor::listMidiPresetFiles()
     return names;
 }
 
+void CorvaneAudioProcessor::refreshMidiPresetFiles()
+{
+    auto names = listMidiPresetFiles();
+    const juce::ScopedLock lock (getCallbackLock());
+    midiPresetFiles.swapWith (names);
+}
+
 juce::File CorvaneAudioProcessor::getMidiPresetFile (int index) const
 {
     if (index < 0 || index > midiPresetFiles.size())
