@@ -15,5 +15,13 @@ cp -R "$artefacts/VST3/Corvane.vst3" "$vst3_dir/"
 install -m 755 "$artefacts/Standalone/Corvane" "$HOME/.local/bin/Corvane"
 echo "Installed $vst3_dir/Corvane.vst3 and $HOME/.local/bin/Corvane"
 
+# The factory presets go where the plug-in looks for them; a file the user
+# already has is never overwritten.
+presets_dir="$HOME/.config/Velmora/Presets/Corvane"
+mkdir -p "$presets_dir/MIDI"
+cp -n "$repo_root"/presets/factory/*.cvp "$presets_dir/"
+cp -n "$repo_root"/presets/factory/MIDI/*.cvp "$presets_dir/MIDI/"
+echo "Factory presets are in $presets_dir"
+
 demo="${CORVANE_DEMO_OUTPUT:-$repo_root/corvane-demo.wav}"
 "$build_dir/tools/corvane-render" --plugin "$vst3_dir/Corvane.vst3" --output "$demo"

@@ -1,6 +1,8 @@
 #include "processor/CorvaneAudioProcessor.h"
 #include "processor/CrashLog.h"
 
+#include <utility>
+
 namespace
 {
 const juce::String welcomeMessage { "Velmora Corvane" };
@@ -13,17 +15,17 @@ juce::String operatingSystemName (juce::SystemStats::OperatingSystemType type)
 {
     using OS = juce::SystemStats;
 
-    switch (type)
-    {
-        case OS::Win2000:    return "Windows 2000";
-        case OS::WinXP:      return "Windows XP";
-        case OS::WinVista:   return "Windows Vista";
-        case OS::Windows7:   return "Windows 7";
-        case OS::Windows8_0: return "Windows 8.0";
-        case OS::Windows8_1: return "Windows 8.1";
-        case OS::Windows10:  return "Windows 10";
-        default:             return "Unknown OS";
-    }
+    static constexpr std::pair<OS::OperatingSystemType, const char*> names[] = {
+        { OS::Win2000, "Windows 2000" }, { OS::WinXP, "Windows XP" },       { OS::WinVista, "Windows Vista" },
+        { OS::Windows7, "Windows 7" },   { OS::Windows8_0, "Windows 8.0" }, { OS::Windows8_1, "Windows 8.1" },
+        { OS::Windows10, "Windows 10" },
+    };
+
+    for (const auto& [known, name] : names)
+        if (known == type)
+            return name;
+
+    return "Unknown OS";
 }
 
 } // namespace corvane

@@ -1,0 +1,191 @@
+#include "render/CommandLine.h"
+
+#include "common/PluginLoader.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace corvane::render
+{
+
+namespace
+{
+    // The whole text must be a finite number: "250ms" or "" are mistakes.
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto utf8 = text.trim().toStdString();
+
+        if (utf8.empty())
+            return std::nullopt;
+
+        char* end = nullptr;
+        const auto value = std::strtod (utf8.c_str(), &end);
+
+        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    juce::File resolve (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    juce::String numberIn (const juce::String& option, const juce::String& text, double low, double high,
+                           double& result)
+    {
+        const auto value = parseNumber (text);
+
+        if (! value.has_value() || *value < low || *value > high)
+            return option + " needs a number from " + juce::String (juce::roundToInt (low)) + " to " + juce::String (juce::roundToInt (high))
+                 + ", got " + text.quoted();
+
+        result = *value;
+        return {};
+    }
+}
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
+{
+    ParsedCommandLine parsed;
+    auto& options = parsed.options;
+    options.plugin = hosting::defaultPluginBundle();
+    options.output = resolve ("corvane-render.wav");
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        auto option = arguments[i];
+        juce::String value;
+        bool hasValue = false;
+
+        // Both "--tail 3" and "--tail=3".
+        if (option.startsWith ("--") && option.containsChar ('='))
+        {
+            value = option.fromFirstOccurrenceOf ("=", false, false);
+            option = option.upToFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+
+        if (option == "--help" || option == "-h")
+        {
+            options.showHelp = true;
+            continue;
+        }
+
+        static const juce::StringArray optionsWithValue { "--plugin", "--input", "--output", "--set",
+                                                          "--rate", "--block", "--tail", "--settle" };
+
+        if (! optionsWithValue.contains (option))
+        {
+            parsed.error = "unknown option " + option.quoted();
+            return parsed;
+        }
+
+        if (! hasValue)
+        {
+            if (i + 1 >= arguments.size())
+            {
+                parsed.error = option + " needs a value";
+                return parsed;
+            }
+
+            value = arguments[++i];
+        }
+
+        juce::String error;
+
+        if (option == "--plugin")
+            options.plugin = resolve (value);
+        else if (option == "--input")
+            options.input = resolve (value);
+        else if (option == "--output")
+            options.output = resolve (value);
+        else if (option == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+
+            if (! value.containsChar ('=') || id.isEmpty() || ! number.has_value())
+                error = "--set needs ID=VALUE with a number in the parameter's own units (e.g. Delay_1_Time=250), got "
+                      + value.quoted();
+            else
+                options.settings.push_back ({ id, *number });
+        }
+        else if (option == "--rate")
+        {
+            double rate = 0.0;
+            error = numberIn (option, value, 8000.0, 384000.0, rate);
+            options.sampleRate = rate;
+        }
+        else if (option == "--block")
+        {
+            double block = 0.0;
+            error = numberIn (option, value, 1.0, 16384.0, block);
+
+            if (error.isEmpty() && block != std::floor (block))
+                error = "--block needs a whole number of samples, got " + value.quoted();
+
+            options.blockSize = static_cast<int> (block);
+        }
+        else if (option == "--tail")
+            error = numberIn (option, value, 0.0, 3600.0, options.tailSeconds);
+        else if (option == "--settle")
+            error = numberIn (option, value, 0.0, 60.0, options.settleSeconds);
+
+        if (error.isNotEmpty())
+        {
+            parsed.error = error;
+            return parsed;
+        }
+    }
+
+    return parsed;
+}
+
+juce::String usageText()
+{
+    return juce::String (R"(Usage: corvane-render [options]
+
+Renders audio through the Corvane VST3 plug-in, loaded the way a host loads it,
+and writes the result as a 24-bit stereo WAV file.
+
+Options:
+  --plugin PATH      the VST3 bundle to load
+                     (default: the installed copy, ~/.vst3/Corvane.vst3)
+  --input IN.wav     the audio to process: any WAV file; a mono file is played
+                     on both sides, of a file with more channels the first two
+                     are used. Without --input a built-in demo signal is used:
+                     4 s of plucked strings, a chord, a noise burst and silence,
+                     the same on every run.
+  --output OUT.wav   where to write the result (default: corvane-render.wav in
+                     the current folder; an existing file is replaced). The file
+                     appears only once it is complete.
+  --set ID=VALUE     sets a parameter before rendering, in its own units as the
+                     plug-in shows them (ms, dB, %, index), e.g.
+                     --set Delay_1_Time=250 --set Filter_Mode=2
+                     --set Gainer_1_Gain=-6. May be repeated; applied in order.
+                     Unknown IDs and values outside the parameter's range are
+                     refused before anything is rendered.
+  --rate HZ          sample rate for the demo signal (default 48000). A file is
+                     rendered at its own rate: no resampling is done, so a
+                     --rate that differs from the file's is refused.
+  --block N          samples per processing block, 1 to 16384 (default 512);
+                     the last block of the render may be shorter.
+  --tail SECONDS     silence added after the input so the effect's tails are
+                     kept (default 2).
+  --settle SECONDS   silence processed and thrown away before the input, so the
+                     plug-in's smoothing has reached the --set values when the
+                     input starts (default 0.5; 0 to start right away).
+  --help             shows this text.
+
+Output length = input length + tail (rounded to whole samples). The tool prints
+peak and RMS levels (dBFS) of the input and the output and the real-time factor:
+seconds of audio rendered per second spent in the plug-in's processBlock.
+
+Exit status: 0 on success, 1 when the plug-in, the input, a --set or the output
+fails (nothing is written), 2 for a malformed command line.
+)");
+}
+
+} // namespace corvane::render
