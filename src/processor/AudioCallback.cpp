@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "modules/EqualPowerCrossfade.h"
 #include "modules/GainerModule.h"
 #include "processor/CorvaneAudioProcessor.h"
@@ -130,7 +132,13 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const auto x = channels[ch][s];
+            // A host that hands over one NaN or infinite sample must not
+            // leave it circulating in delay lines and filter states forever:
+            // it enters the signal path as silence.
+            auto x = channels[ch][s];
+            if (! std::isfinite (x))
+                x = 0.0f;
+
             const auto y = router->process (plan, x, ch);
             channels[ch][s] = (y * gainLinear) * gains.wet + gains.dry * x;
         }
