@@ -27,6 +27,47 @@ namespace
         return value;
     }
 
+    /** "TIME:cc:CONTROLLER:VALUE" or "TIME:program:NUMBER", with an optional
+        ":ch=N" (1 to 16) at the end; times in seconds from the input's start. */
+    juce::String parseMidiEvent (const juce::String& text, MidiEvent& event)
+    {
+        juce::StringArray fields;
+        fields.addTokens (text, ":", {});
+
+        int channel = 1;
+        if (fields.size() > 0 && fields[fields.size() - 1].startsWith ("ch="))
+        {
+            const auto number = parseNumber (fields[fields.size() - 1].substring (3));
+            if (! number.has_value() || *number < 1 || *number > 16 || *number != std::floor (*number))
+                return "--midi channel must be ch=1 to ch=16, got " + text.quoted();
+            channel = (int) *number;
+            fields.remove (fields.size() - 1);
+        }
+
+        const auto time = parseNumber (fields[0]);
+        const auto kind = fields[1];
+        auto byteAt = [&fields] (int index) -> int
+        {
+            const auto number = parseNumber (fields[index]);
+            return number.has_value() && *number >= 0 && *number <= 127 && *number == std::floor (*number) ? (int) *number : -1;
+        };
+
+        if (time.has_value() && *time >= 0.0 && kind == "cc" && fields.size() == 4 && byteAt (2) >= 0 && byteAt (3) >= 0)
+        {
+            event = { *time, juce::MidiMessage::controllerEvent (channel, byteAt (2), byteAt (3)) };
+            return {};
+        }
+
+        if (time.has_value() && *time >= 0.0 && kind == "program" && fields.size() == 3 && byteAt (2) >= 0)
+        {
+            event = { *time, juce::MidiMessage::programChange (channel, byteAt (2)) };
+            return {};
+        }
+
+        return "--midi needs TIME:cc:CONTROLLER:VALUE or TIME:program:NUMBER (numbers 0 to 127, "
+               "time in seconds from the start of the input), got " + text.quoted();
+    }
+
     juce::File resolve (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -74,7 +115,8 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
 
         static const juce::StringArray optionsWithValue { "--plugin", "--input", "--output", "--set",
-                                                          "--rate", "--block", "--tail", "--settle" };
+                                                          "--rate", "--block", "--tail", "--settle",
+                                                          "--preset", "--state", "--save-state", "--midi" };
 
         if (! optionsWithValue.contains (option))
         {
@@ -111,6 +153,19 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                       + value.quoted();
             else
                 options.settings.push_back ({ id, *number });
+        }
+        else if (option == "--preset")
+            options.preset = resolve (value);
+        else if (option == "--state")
+            options.state = resolve (value);
+        else if (option == "--save-state")
+            options.saveState = resolve (value);
+        else if (option == "--midi")
+        {
+            MidiEvent event;
+            error = parseMidiEvent (value, event);
+            if (error.isEmpty())
+                options.midi.push_back (event);
         }
         else if (option == "--rate")
         {
@@ -167,6 +222,22 @@ Options:
                      --set Gainer_1_Gain=-6. May be repeated; applied in order.
                      Unknown IDs and values outside the parameter's range are
                      refused before anything is rendered.
+  --state FILE       restores a state saved with --save-state (parameters, MIDI
+                     map and preset name) before anything else.
+  --preset FILE      loads a preset file (.cvp) before the --set values; the
+                     MIDI map and preset name stay as they are.
+  --save-state FILE  saves the plug-in's state after rendering, as a host
+                     stores it in a session.
+  --midi EVENT       sends a MIDI event during the render, timed in seconds from
+                     the start of the input:
+                       TIME:cc:CONTROLLER:VALUE   a control change
+                       TIME:program:NUMBER        a program change
+                     optionally followed by :ch=N (channel 1 to 16, default 1),
+                     e.g. --midi 1.5:cc:74:64. May be repeated. Control changes
+                     reach the plug-in through VST3's controller parameters.
+                     VST3 has no way to carry program changes to a plug-in here:
+                     such events are reported and not sent (the Standalone app
+                     receives them from a MIDI input).
   --rate HZ          sample rate for the demo signal (default 48000). A file is
                      rendered at its own rate: no resampling is done, so a
                      --rate that differs from the file's is refused.

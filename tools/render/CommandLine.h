@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <optional>
 #include <vector>
@@ -14,12 +14,23 @@ struct ParameterSetting
     double value = 0;  // in the parameter's own units
 };
 
+/** A MIDI event to send at a time after the input starts. */
+struct MidiEvent
+{
+    double seconds = 0.0;
+    juce::MidiMessage message;
+};
+
 struct RenderOptions
 {
     juce::File plugin;
     std::optional<juce::File> input;     // none: the built-in demo signal
     juce::File output;
     std::vector<ParameterSetting> settings;
+    std::optional<juce::File> preset;    // a preset file loaded before the --set values
+    std::optional<juce::File> state;     // a saved state restored first of all
+    std::optional<juce::File> saveState; // where to save the state after rendering
+    std::vector<MidiEvent> midi;
     std::optional<double> sampleRate;
     int blockSize = 512;
     double tailSeconds = 2.0;

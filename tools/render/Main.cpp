@@ -6,6 +6,7 @@
 #include "common/DemoSignal.h"
 #include "common/HostedParameters.h"
 #include "common/PluginLoader.h"
+#include "common/PluginState.h"
 
 #include <juce_events/juce_events.h>
 
@@ -97,6 +98,53 @@ namespace
         return {};
     }
 
+    /** Restores --state, then loads --preset. */
+    juce::String applyStateAndPreset (juce::AudioPluginInstance& plugin, const RenderOptions& options)
+    {
+        if (options.state.has_value())
+        {
+            juce::MemoryBlock state;
+            if (! options.state->existsAsFile() || ! options.state->loadFileAsData (state) || state.isEmpty())
+                return "cannot read state " + options.state->getFullPathName();
+
+            hosting::setComponentState (plugin, state);
+            print ("state:    restored from " + options.state->getFullPathName());
+        }
+
+        if (options.preset.has_value())
+        {
+            const auto preset = hosting::presetFileToState (*options.preset);
+            if (preset.error.isNotEmpty())
+                return preset.error;
+
+            hosting::setComponentState (plugin, preset.state);
+            print ("preset:   " + options.preset->getFullPathName());
+        }
+
+        return {};
+    }
+
+    /** The --midi events a VST3 plug-in can receive, placed in samples. */
+    std::vector<hosting::TimedMidiMessage> midiToSend (const RenderOptions& options, double sampleRate)
+    {
+        std::vector<hosting::TimedMidiMessage> events;
+        for (const auto& event : options.midi)
+        {
+            if (event.message.isProgramChange())
+            {
+                print ("midi:     program change " + juce::String (event.message.getProgramChangeNumber()) + " at "
+                       + juce::String (event.seconds, 3) + " s NOT SENT: VST3 cannot carry program changes to the plug-in");
+                continue;
+            }
+
+            events.push_back ({ (juce::int64) std::llround (event.seconds * sampleRate), event.message });
+            print ("midi:     " + event.message.getDescription() + " at " + juce::String (event.seconds, 3) + " s");
+        }
+
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
+        return events;
+    }
+
     int render (const RenderOptions& options)
     {
         // Checked first: a render that cannot be saved is wasted.
@@ -124,8 +172,15 @@ namespace
         auto& plugin = *loaded.instance;
         print ("plug-in:  " + plugin.getName() + " from " + options.plugin.getFullPathName());
 
+        if (auto error = applyStateAndPreset (plugin, options); error.isNotEmpty())
+            return fail (error);
+
         if (auto error = applySettings (plugin, options.settings); error.isNotEmpty())
             return fail (error);
+
+        if (options.saveState.has_value())
+            if (auto error = hosting::checkWritable (*options.saveState); error.isNotEmpty())
+                return fail (error);
 
         hosting::renderSilence (plugin, 2, settleSamples, options.blockSize);
 
@@ -134,7 +189,7 @@ namespace
         for (int channel = 0; channel < 2; ++channel)
             audio.copyFrom (channel, 0, input.audio, channel, 0, inputSamples);
 
-        const auto timing = hosting::renderInBlocks (plugin, audio, options.blockSize);
+        const auto timing = hosting::renderInBlocks (plugin, audio, options.blockSize, midiToSend (options, sampleRate));
         plugin.releaseResources();
 
         const auto outputStats = hosting::measure (audio);
@@ -145,6 +200,16 @@ namespace
 
         if (auto error = hosting::writeWav24 (options.output, audio, sampleRate); error.isNotEmpty())
             return fail (error);
+
+        if (options.saveState.has_value())
+        {
+            const auto state = hosting::getComponentState (plugin);
+            juce::TemporaryFile temporary (*options.saveState);
+            if (state.isEmpty() || ! temporary.getFile().replaceWithData (state.getData(), state.getSize())
+                || ! temporary.overwriteTargetFileWithTemporary())
+                return fail ("could not write state to " + options.saveState->getFullPathName());
+            print ("state:    saved to " + options.saveState->getFullPathName());
+        }
 
         const auto rendered = static_cast<double> (timing.samplesProcessed) / sampleRate;
         const auto factor = timing.secondsInProcessBlock > 0.0
