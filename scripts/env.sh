@@ -8,7 +8,6 @@ jobs="${CORVANE_JOBS:-$(nproc)}"
 # clone elsewhere reuses what an earlier build compiled.
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=true
-export CCACHE_COMPILERCHECK=content
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 
 configure_and_build() {
