@@ -1,26 +1,164 @@
 #include "processor/CorvaneAudioProcessor.h"
 
+#include <cstring>
+
+namespace
+{
+const juce::String metadataTag { "Preset_Metadata" };
+const juce::String presetNameAttribute { "Preset_Name" };
+
+constexpr int headerSize = 8;                  // magic number, then the text's byte count
+constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
+
+// Elements nested deeper than this are not a state this plug-in wrote; the
+// XML reader recurses once per level, so such data could exhaust the stack
+// of the host's thread before it failed.
+constexpr int maximumNesting = 64;
+
+/** True if no element in the text is nested deeper than the limit. Counts
+    start and end tags outside comments, CDATA sections, processing
+    instructions and quoted attribute values. */
+bool nestingIsShallow (const char* text, size_t length)
+{
+    int depth = 0;
+    size_t i = 0;
+
+    auto startsWith = [&] (const char* s)
+    {
+        const auto n = std::strlen (s);
+        return length - i >= n && std::memcmp (text + i, s, n) == 0;
+    };
+    auto skipPast = [&] (const char* terminator)
+    {
+        const auto n = std::strlen (terminator);
+        while (i < length && ! startsWith (terminator))
+            ++i;
+        i = juce::jmin (length, i + n);
+    };
+
+    while (i < length)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith ("<!--"))
+            skipPast ("-->");
+        else if (startsWith ("<![CDATA["))
+            skipPast ("]]>");
+        else if (startsWith ("<?") || startsWith ("<!"))
+            skipPast (">");
+        else if (startsWith ("</"))
+        {
+            --depth;
+            skipPast (">");
+        }
+        else
+        {
+            // A start tag: find its end, stepping over quoted values.
+            ++i;
+            char quote = 0;
+            bool selfClosing = false;
+            while (i < length)
+            {
+                const auto c = text[i++];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                else
+                    selfClosing = (c == '/');
+            }
+
+            if (! selfClosing && ++depth > maximumNesting)
+                return false;
+        }
+    }
+
+    return true;
+}
+
+/** Checked before the XML reader sees anything. The header's count must be
+    the length of the text up to its terminating zero: a count beyond the
+    data means the blob was cut short, one that ends early or runs past the
+    zero means the header lies, even when what it delimits happens to parse
+    (the reader accepts a document without its final '>'). The zero itself
+    may be missing. The text must also not nest deeper than any state this
+    plug-in writes. */
+bool isWellFormedBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto available = (size_t) sizeInBytes - headerSize;
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto* text = bytes + headerSize;
+
+    return juce::ByteOrder::littleEndianInt (bytes) == binaryXmlMagic
+        && length > 0 && length <= available
+        && std::memchr (text, 0, length) == nullptr
+        && (length == available || text[length] == 0)
+        && nestingIsShallow (text, length);
+}
+} // namespace
+
 void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-    {
-        auto* metadata = xml->createNewChildElement ("Preset_Metadata");
-        metadata->setAttribute ("Preset_Name", currentPresetName);
-        copyXmlToBinary (*xml, destData);
-    }
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    if (auto map = ccMapper->createMapXml())
+        xml->addChildElement (map.release());
+
+    auto* metadata = xml->createNewChildElement (metadataTag);
+    metadata->setAttribute (presetNameAttribute, currentPresetName);
+
+    copyXmlToBinary (*xml, destData);
 }
 
 void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! isWellFormedBlob (data, sizeInBytes))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
-    if (auto* metadata = xml->getChildByName ("Preset_Metadata"))
+    // Both extra children are taken out before anything changes, so the
+    // restore either applies all three parts or none.
+    std::unique_ptr<juce::XmlElement> map, metadata;
+    if (auto* child = xml->getChildByName (velm::CCMapper::mapTag))
     {
-        currentPresetName = metadata->getStringAttribute ("Preset_Name");
-        xml->removeChildElement (metadata, true);
+        xml->removeChildElement (child, false);
+        map.reset (child);
+    }
+    if (auto* child = xml->getChildByName (metadataTag))
+    {
+        xml->removeChildElement (child, false);
+        metadata.reset (child);
     }
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto state = juce::ValueTree::fromXml (*xml);
+    if (! state.isValid())
+        return;
+
+    // The map reaches the audio thread as a new snapshot (see CCMapper), the
+    // parameters through their atomic values as the tree is replaced.
+    if (map != nullptr)
+        ccMapper->loadMap (*map);
+
+    if (metadata != nullptr)
+        currentPresetName = metadata->getStringAttribute (presetNameAttribute);
+
+    parameters.replaceState (state);
 }

@@ -1,0 +1,313 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace corvane::test;
+
+namespace
+{
+juce::MemoryBlock save (CorvaneAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (CorvaneAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::uint32 readCount (const juce::MemoryBlock& block)
+{
+    const auto* b = static_cast<const juce::uint8*> (block.getData());
+    return (juce::uint32) b[4] | ((juce::uint32) b[5] << 8) | ((juce::uint32) b[6] << 16) | ((juce::uint32) b[7] << 24);
+}
+
+/** The document of a blob, read by hand from the wrapping's layout. */
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) readCount (block)));
+}
+
+/** Wraps text as a state blob: "VC2!", a little-endian count (the text's
+    length unless given), the text and a zero byte. */
+juce::MemoryBlock wrap (const juce::String& text, std::optional<juce::uint32> count = {})
+{
+    const auto length = (juce::uint32) text.getNumBytesAsUTF8();
+    const auto n = count.value_or (length);
+    const juce::uint8 header[] = { 'V', 'C', '2', '!', (juce::uint8) n, (juce::uint8) (n >> 8), (juce::uint8) (n >> 16), (juce::uint8) (n >> 24) };
+
+    juce::MemoryBlock block (header, sizeof (header));
+    block.append (text.toRawUTF8(), length);
+    block.append ("", 1);
+    return block;
+}
+
+juce::String singleLine (const juce::XmlElement& xml)
+{
+    return xml.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+/** Everything a restore may change. */
+struct Fingerprint
+{
+    std::vector<float> values;
+    juce::String map;
+    juce::String presetName;
+
+    bool operator== (const Fingerprint&) const = default;
+};
+
+Fingerprint fingerprintOf (CorvaneAudioProcessor& p)
+{
+    Fingerprint f;
+    for (auto* parameter : p.getParameters())
+        f.values.push_back (parameter->getValue());
+    f.map = singleLine (*p.ccMapper->createMapXml());
+    f.presetName = p.currentPresetName;
+    return f;
+}
+
+/** Values come back through their XML text, so they match to float precision. */
+void expectSameValues (const Fingerprint& actual, const Fingerprint& expected)
+{
+    ASSERT_EQ (actual.values.size(), expected.values.size());
+    for (size_t i = 0; i < expected.values.size(); ++i)
+        EXPECT_FLOAT_EQ (actual.values[i], expected.values[i]) << "parameter " << i;
+}
+
+void sendCC (CorvaneAudioProcessor& p, int controller, int value)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+    p.ccMapper->processMidi (midi);
+}
+
+/** Gives every parameter a value of its own, maps three of them and names the preset. */
+void makeDistinctive (CorvaneAudioProcessor& p, float seed, const juce::String& name)
+{
+    const auto& all = p.getParameters();
+    for (int i = 0; i < all.size(); ++i)
+        all[i]->setValueNotifyingHost (std::fmod (seed + 0.37f * (float) i, 1.0f));
+
+    for (const auto& [id, controller] : { std::pair<const char*, int> { "Delay_1_Time", 74 }, { "Panner_2_Pan", 21 }, { "Dry_Wet", 74 } })
+    {
+        sendCC (p, controller, 0);
+        p.ccMapper->assignLastCC (id);
+    }
+    p.currentPresetName = name;
+}
+
+class SessionStateTest : public ::testing::Test
+{
+protected:
+    CorvaneAudioProcessor source;
+    CorvaneAudioProcessor target;
+};
+} // namespace
+
+TEST_F (SessionStateTest, RestoringIntoAFreshInstanceReproducesValuesMapAndName)
+{
+    makeDistinctive (source, 0.11f, "Glass Echo");
+    source.currentPresetFile = "/somewhere/Glass Echo.cvp";
+
+    restore (target, save (source));
+
+    const auto expected = fingerprintOf (source);
+    const auto restored = fingerprintOf (target);
+    expectSameValues (restored, expected);
+    EXPECT_EQ (restored.map, expected.map);
+    EXPECT_EQ (target.currentPresetName, "Glass Echo");
+    EXPECT_TRUE (target.currentPresetFile.isEmpty());
+
+    // The restored map drives the restored instance.
+    sendCC (target, 21, 127);
+    EXPECT_EQ (get (target, "Panner_2_Pan"), 100.0f);
+}
+
+TEST_F (SessionStateTest, DocumentListsParametersThenTheMapThenTheMetadata)
+{
+    makeDistinctive (source, 0.5f, "Layout");
+    const auto xml = documentOf (save (source));
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getTagName(), "Corvane");
+    const auto numParameters = source.getParameters().size();
+    ASSERT_EQ (xml->getNumChildElements(), numParameters + 2);
+
+    juce::StringArray ids;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto* child = xml->getChildElement (i);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_TRUE (child->hasAttribute ("value"));
+        ids.add (child->getStringAttribute ("id"));
+    }
+    for (auto* parameter : source.getParameters())
+        EXPECT_TRUE (ids.contains (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID));
+
+    const auto* map = xml->getChildElement (numParameters);
+    EXPECT_EQ (singleLine (*map), R"(<Corvane_MIDI_MAP><Delay_1_Time cc="74"/><Panner_2_Pan cc="21"/><Dry_Wet cc="74"/></Corvane_MIDI_MAP>)");
+
+    const auto* metadata = xml->getChildElement (numParameters + 1);
+    EXPECT_EQ (singleLine (*metadata), R"(<Preset_Metadata Preset_Name="Layout"/>)");
+}
+
+TEST_F (SessionStateTest, BlobIsMagicCountTextAndZero)
+{
+    const auto block = save (source);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+
+    EXPECT_EQ (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), 4), "VC2!");
+    EXPECT_EQ (readCount (block), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes) + 8, (int) readCount (block));
+    EXPECT_EQ (text.length(), (int) readCount (block)); // ASCII, no zero inside
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.trimEnd().endsWith ("</Corvane>"));
+}
+
+TEST_F (SessionStateTest, AnEmptyMapIsSavedAndClearsTheMapOnRestore)
+{
+    const auto block = save (source);
+    const auto xml = documentOf (block);
+    const auto* map = xml->getChildByName ("Corvane_MIDI_MAP");
+    ASSERT_NE (map, nullptr);
+    EXPECT_EQ (map->getNumChildElements(), 0);
+
+    sendCC (target, 21, 0);
+    target.ccMapper->assignLastCC ("Panner_2_Pan");
+    restore (target, block);
+
+    EXPECT_EQ (target.ccMapper->getMapTree().getNumChildren(), 0);
+    sendCC (target, 21, 127);
+    EXPECT_EQ (get (target, "Panner_2_Pan"), 50.0f);
+}
+
+TEST_F (SessionStateTest, StatesWithoutMetadataOrMapKeepTheCurrentOnes)
+{
+    makeDistinctive (source, 0.3f, "Source");
+    makeDistinctive (target, 0.8f, "Keep Me");
+    const auto targetMap = fingerprintOf (target).map;
+
+    auto xml = documentOf (save (source));
+    xml->removeChildElement (xml->getChildByName ("Preset_Metadata"), true);
+    xml->removeChildElement (xml->getChildByName ("Corvane_MIDI_MAP"), true);
+    restore (target, wrap (singleLine (*xml)));
+
+    EXPECT_EQ (target.currentPresetName, "Keep Me");
+    EXPECT_EQ (fingerprintOf (target).map, targetMap);
+    expectSameValues (fingerprintOf (target), fingerprintOf (source));
+}
+
+TEST_F (SessionStateTest, BadDataChangesNothing)
+{
+    makeDistinctive (source, 0.6f, "Other");
+    makeDistinctive (target, 0.2f, "Untouched");
+    const auto baselineState = save (target);
+    restore (target, baselineState);
+    const auto baseline = fingerprintOf (target);
+
+    // Each case starts from the same state, so one failure does not hide behind another.
+    auto changesNothing = [&] (const void* data, int size)
+    {
+        restore (target, baselineState);
+        target.setStateInformation (data, size);
+        return fingerprintOf (target) == baseline;
+    };
+
+    const auto good = save (source);
+    const auto goodText = singleLine (*documentOf (good));
+    const auto length = (juce::uint32) goodText.getNumBytesAsUTF8();
+
+    auto withByte = [] (juce::MemoryBlock block, size_t index, char value)
+    {
+        block[index] = value;
+        return block;
+    };
+    auto firstBytes = [&good] (size_t n) { return juce::MemoryBlock (good.getData(), n); };
+
+    juce::String deeplyNested;
+    {
+        juce::MemoryOutputStream out;
+        out << "<Corvane>";
+        for (int i = 0; i < 100000; ++i)
+            out << "<a>";
+        for (int i = 0; i < 100000; ++i)
+            out << "</a>";
+        out << "</Corvane>";
+        deeplyNested = out.toString();
+    }
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "nothing", {} },
+        { "one byte", firstBytes (1) },
+        { "the header alone", firstBytes (8) },
+        { "wrong magic", withByte (good, 0, 'W') },
+        { "truncated in the middle", firstBytes (good.getSize() / 2) },
+        { "truncated by one character", firstBytes (good.getSize() - 2) },
+        { "count larger than the data", wrap (goodText, length + 40) },
+        { "count covering the terminating zero", wrap (goodText, length + 1) },
+        { "count one larger than the data", wrap (goodText, length + 2) },
+        { "count one short of the text", wrap (goodText, length - 1) },
+        { "count half the text", wrap (goodText, length / 2) },
+        { "count zero", wrap (goodText, 0) },
+        { "count negative", wrap (goodText, 0xffffffffu) },
+        { "not XML", wrap ("Corvane state") },
+        { "unclosed root", wrap ("<Corvane><PARAM id=\"Dry_Wet\" value=\"3\"/>") },
+        { "elements nested 100000 deep", wrap (deeplyNested) },
+    };
+
+    for (const auto& [name, blob] : cases)
+        EXPECT_TRUE (changesNothing (blob.getData(), (int) blob.getSize())) << name;
+
+    EXPECT_TRUE (changesNothing (nullptr, 100)) << "null data";
+
+    // Random blobs: some wholly random, some behind a valid magic number,
+    // some with a count that matches the random text.
+    juce::Random random (0x5eed);
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::MemoryBlock blob ((size_t) random.nextInt (600));
+        random.fillBitsRandomly (blob.getData(), blob.getSize());
+        if (i % 2 == 0 && blob.getSize() >= 8)
+        {
+            blob.copyFrom ("VC2!", 0, 4);
+            if (i % 4 == 0)
+            {
+                const auto n = (juce::uint32) blob.getSize() - 8;
+                const juce::uint8 count[] = { (juce::uint8) n, (juce::uint8) (n >> 8), 0, 0 };
+                blob.copyFrom (count, 4, 4);
+            }
+        }
+
+        EXPECT_TRUE (changesNothing (blob.getData(), (int) blob.getSize())) << "random blob " << i;
+    }
+}
+
+TEST_F (SessionStateTest, BlobsMissingTheZeroOrWithBytesAfterItStillRestore)
+{
+    makeDistinctive (source, 0.45f, "Variant");
+    const auto good = save (source);
+
+    auto withTrailingBytes = good;
+    withTrailingBytes.append ("\x7f\x01\x02", 3);
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "without the terminating zero", juce::MemoryBlock (good.getData(), good.getSize() - 1) },
+        { "with bytes after the zero", withTrailingBytes },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        CorvaneAudioProcessor fresh;
+        restore (fresh, blob);
+        EXPECT_EQ (fresh.currentPresetName, "Variant") << name;
+        EXPECT_EQ (fingerprintOf (fresh).map, fingerprintOf (source).map) << name;
+        expectSameValues (fingerprintOf (fresh), fingerprintOf (source));
+    }
+}
