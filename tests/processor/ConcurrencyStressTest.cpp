@@ -131,10 +131,26 @@ TEST (ConcurrencyStressTest, AudioKeepsRunningWhileMapStateAndParametersChange)
         }
     });
 
-    // Preset loads from the editor (loadPresetFile, completePendingProgramChange)
-    // are to join here, on the message thread, once they are safe to run
-    // against session restores; for now this step does nothing.
-    auto loadPresetWhileRunning = [] (juce::Random&) {};
+    // What the editor does on the message thread while audio runs: load a
+    // preset and reset the signal state, randomize a group, complete a
+    // program change that was waiting for it.
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("corvane-stress", CorvaneAudioProcessor::presetExtension);
+    ASSERT_EQ (CorvaneAudioProcessor::savePresetFile (processor.parameters.copyState(), presetFile), "");
+    long editorActions = 0;
+    auto loadPresetWhileRunning = [&] (juce::Random& r)
+    {
+        switch (r.nextInt (3))
+        {
+            case 0:
+                processor.loadPresetFile (presetFile);
+                processor.resetSignalState();
+                break;
+            case 1: processor.randomizer->randomizeGroup (r.nextInt (3), 0.3f); break;
+            default: processor.completePendingProgramChange(); break;
+        }
+        ++editorActions;
+    };
 
     // The message thread: host-style parameter changes, and the parameter
     // tree's own timer that copies values into its ValueTree.
@@ -163,6 +179,8 @@ TEST (ConcurrencyStressTest, AudioKeepsRunningWhileMapStateAndParametersChange)
     EXPECT_GE (blocks.load(), minimumBlocks);
     EXPECT_GE (restores.load(), minimumRestores);
     EXPECT_GT (edits.load(), restores.load());
+    EXPECT_GT (editorActions, 0);
+    presetFile.deleteFile();
 
     // Afterwards the map and the state still work as on a quiet instance.
     ASSERT_TRUE (processor.ccMapper->loadMap (*juce::parseXML (mapText ({ { "Panner_1_Pan", 40 } }))));
