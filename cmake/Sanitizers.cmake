@@ -1,9 +1,15 @@
-# Applies the sanitizer chosen with CORVANE_SANITIZE to a target.
+# Applies the sanitizer chosen with CORVANE_SANITIZE to a target: "address"
+# (ASan and UBSan), "thread" (TSan) or "fuzzer" (ASan, UBSan and libFuzzer's
+# coverage; clang only).
 function(corvane_apply_sanitizers target)
     if(CORVANE_SANITIZE STREQUAL "address")
         set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     elseif(CORVANE_SANITIZE STREQUAL "thread")
         set(flags -fsanitize=thread -fno-omit-frame-pointer)
+    elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
+        # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
+        # fuzz targets themselves link the fuzzer's driver.
+        set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     elseif(CORVANE_SANITIZE STREQUAL "")
         return()
     else()

@@ -1,0 +1,141 @@
+#include "FuzzSupport.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvane::fuzz
+{
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::File& homeFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+/** The signal dispositions of the signals JUCE's crash handler takes over. */
+class SavedSignalHandlers
+{
+public:
+    SavedSignalHandlers()
+    {
+        for (size_t i = 0; i < std::size (signals); ++i)
+            sigaction (signals[i], nullptr, &saved[i]);
+    }
+
+    ~SavedSignalHandlers()
+    {
+        for (size_t i = 0; i < std::size (signals); ++i)
+            sigaction (signals[i], &saved[i], nullptr);
+    }
+
+private:
+    static constexpr int signals[] = { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS };
+    struct sigaction saved[std::size (signals)] {};
+};
+
+juce::MemoryBlock& baseline()
+{
+    static juce::MemoryBlock state;
+    return state;
+}
+} // namespace
+
+const juce::MemoryBlock& baselineState()
+{
+    return baseline();
+}
+
+void fail (const char* what)
+{
+    std::fprintf (stderr, "corvane fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+void initialiseProcess()
+{
+    // Before anything asks JUCE for a special folder.
+    auto& home = homeFolder();
+    home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getNonexistentChildFile ("corvane-fuzz-home", {}, false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    // Parameter trees and properties files start timers; those need the
+    // message manager to exist (its loop never runs here).
+    static juce::ScopedJuceInitialiser_GUI juce;
+
+    // The home folder goes when the process ends normally.
+    std::atexit ([] { homeFolder().deleteRecursively(); });
+}
+
+std::unique_ptr<CorvaneAudioProcessor> makeProcessor()
+{
+    const SavedSignalHandlers keep;
+    return std::make_unique<CorvaneAudioProcessor>();
+}
+
+CorvaneAudioProcessor& sharedProcessor()
+{
+    static const auto processor = []
+    {
+        auto p = makeProcessor();
+        p->setRateAndBufferSizeDetails (rate, blockSize);
+        p->prepareToPlay (rate, blockSize);
+        p->getStateInformation (baseline());
+        return p;
+    }();
+    return *processor;
+}
+
+void restoreBaseline (CorvaneAudioProcessor& processor)
+{
+    const auto& state = baselineState();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor.ccMapper->clearAll();
+    processor.resetSignalState();
+}
+
+void checkParameters (CorvaneAudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto value = parameter->getValue();
+        if (! (value >= 0.0f && value <= 1.0f))
+            fail (("parameter " + dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID + " has normalised value "
+                   + juce::String (value)).toRawUTF8());
+    }
+}
+
+void processAndCheck (CorvaneAudioProcessor& processor, const juce::MidiBuffer& midi)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < blockSize; ++s)
+                buffer.setSample (ch, s, 0.5f * (float) std::sin (0.07 * (block * blockSize + s) + ch));
+
+        processor.processBlock (buffer, block == 0 ? const_cast<juce::MidiBuffer&> (midi) : none);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < blockSize; ++s)
+                if (! std::isfinite (buffer.getSample (ch, s)))
+                    fail ("non-finite output");
+    }
+}
+
+juce::File scratchFile (const juce::String& name)
+{
+    auto folder = homeFolder().getChildFile ("scratch");
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+
+} // namespace corvane::fuzz

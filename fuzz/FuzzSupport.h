@@ -1,0 +1,46 @@
+#pragma once
+
+#include "processor/CorvaneAudioProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+/** Shared by the fuzz targets. Each target keeps one processor for the whole
+    process and puts it back to its freshly built state before every input,
+    so an input behaves the same whether it runs first or ten-thousandth. */
+namespace corvane::fuzz
+{
+
+/** A private home folder (so presets, preferences and logs go nowhere near
+    the user's) and JUCE's message manager. Call first, once. */
+void initialiseProcess();
+
+/** Builds a processor. The plug-in installs a process-wide crash handler
+    when it is built; the fuzzer's own handlers are put back afterwards so a
+    crash is reported by the fuzzer and its input kept. */
+std::unique_ptr<CorvaneAudioProcessor> makeProcessor();
+
+/** The process's processor, built and prepared on first use. */
+CorvaneAudioProcessor& sharedProcessor();
+
+/** The shared processor's state blob as first built. */
+const juce::MemoryBlock& baselineState();
+
+/** Parameters, MIDI map, preset name and signal memory as first built. */
+void restoreBaseline (CorvaneAudioProcessor& processor);
+
+/** Stops the process (so the fuzzer keeps the input) if any parameter's
+    value is outside 0..1 or not finite. */
+void checkParameters (CorvaneAudioProcessor& processor);
+
+/** Runs a few blocks of a test signal through the processor, the MIDI in the
+    first block, and stops the process if the output is not finite. */
+void processAndCheck (CorvaneAudioProcessor& processor, const juce::MidiBuffer& midi = {});
+
+/** A file in a folder of this process's own, for inputs that must be files. */
+juce::File scratchFile (const juce::String& name);
+
+[[noreturn]] void fail (const char* what);
+
+} // namespace corvane::fuzz

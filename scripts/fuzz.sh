@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/) with clang under ASan and UBSan and runs
+# each for CORVANE_FUZZ_SECONDS seconds (default 60). Every run starts by
+# replaying the target's seeds (fuzz/corpus/<target>) and the inputs of past
+# findings (fuzz/regressions/<target>); what it discovers goes to a scratch
+# folder, so the checked-in corpora only grow by hand. A crashing input is
+# saved under the build folder's fuzz-artifacts/ and stops the script.
+#
+# To fuzz one target for longer by hand:
+#   CORVANE_FUZZ_SECONDS=600 CORVANE_FUZZ_TARGETS=preset_file ./scripts/fuzz.sh
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+fuzz_dir="${CORVANE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}"
+seconds="${CORVANE_FUZZ_SECONDS:-60}"
+read -r -a targets <<< "${CORVANE_FUZZ_TARGETS:-session_state preset_file midi_map preferences}"
+
+cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCORVANE_SANITIZE=fuzzer -DCORVANE_BUILD_FUZZERS=ON \
+    -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$fuzz_dir" -j "$jobs" --target "${targets[@]/#/corvane_fuzz_}"
+
+# Same reasons as in sanitizers.sh: the plug-in's crash handler must not take
+# a crash away from the sanitizer, whose report the fuzzer turns into an artifact.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allow_user_segv_handler=0:handle_abort=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+artifacts="$fuzz_dir/fuzz-artifacts"
+mkdir -p "$artifacts"
+
+for target in "${targets[@]}"; do
+    echo "--- fuzzing $target for ${seconds}s"
+    scratch="$(mktemp -d)"
+    inputs=("$scratch")
+    for dir in "$repo_root/fuzz/corpus/$target" "$repo_root/fuzz/regressions/$target"; do
+        if [ -d "$dir" ]; then inputs+=("$dir"); fi
+    done
+
+    status=0
+    "$fuzz_dir/fuzz/corvane_fuzz_$target" \
+        -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+        -dict="$repo_root/fuzz/corvane.dict" -use_value_profile=1 \
+        -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
+        "${inputs[@]}" 2>"$scratch.log" || status=$?
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$scratch.log" || true
+    if [ "$status" -ne 0 ]; then
+        tail -n 80 "$scratch.log"
+        echo "fuzzing $target failed; the input is in $artifacts (keep it in fuzz/regressions/$target once fixed)"
+        exit "$status"
+    fi
+    rm -rf "$scratch" "$scratch.log"
+done

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The checks that follow the Release tests in ./scripts/test.sh:
+#   1. ASan + UBSan: the unit tests and the host tests, with the VST3 and the
+#      render tool built under the same sanitizers (the host test binary is
+#      instrumented, so the ASan runtime is in the process before the plug-in
+#      is loaded);
+#   2. TSan: the concurrency stress tests;
+#   3. the libFuzzer targets (scripts/fuzz.sh).
+# Each sanitizer stops the run at its first report. Arguments go to the ASan
+# run's ctest, as with test.sh.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+asan_dir="${CORVANE_ASAN_BUILD_DIR:-$repo_root/build-asan}"
+tsan_dir="${CORVANE_TSAN_BUILD_DIR:-$repo_root/build-tsan}"
+
+stage() { echo; echo "=== $* ($(date +%T))"; }
+
+# Signal handling is left to the plug-in: its crash handler (installed by
+# every instance) is under test itself, so a crash in a test ends in the
+# plug-in's crash log and a killed test rather than a sanitizer report.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+sanitized_build() {
+    local dir="$1" sanitizer="$2"; shift 2
+    cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target "$@"
+}
+
+stage "ASan + UBSan: unit and host tests"
+sanitized_build "$asan_dir" address corvane_unit_tests corvane_host_tests
+(cd "$asan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 "$@")
+
+stage "TSan: concurrency stress tests"
+sanitized_build "$tsan_dir" thread corvane_unit_tests
+(cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error \
+    -L unit -R 'Stress|Concurrency')
+
+stage "Fuzzing"
+"$repo_root/scripts/fuzz.sh"

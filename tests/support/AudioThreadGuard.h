@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace corvane::test
+{
+
+/** What one thread did while a guard was active on it. */
+struct AudioThreadActivity
+{
+    long allocations = 0;  // malloc family, and operator new through it
+    long locks = 0;        // mutex, read-write lock and spin lock acquisitions, tries included
+    long waits = 0;        // condition variables, semaphores, sleeps, yields
+    long fileAccesses = 0; // opening, inspecting or changing files, and read/write-family calls
+
+    // Names of the first calls caught, in order (static strings).
+    static constexpr int maximumRecorded = 12;
+    std::array<const char*, maximumRecorded> firstCalls {};
+    int numRecorded = 0;
+
+    bool isClean() const noexcept { return allocations == 0 && locks == 0 && waits == 0 && fileAccesses == 0; }
+
+    /** "3 locks, 1 file access (pthread_mutex_lock, open, ...)"; "nothing" when clean. */
+    std::string describe() const;
+};
+
+/** While alive, counts on the constructing thread every allocation, lock,
+    wait and file access the test binary can see. The binary defines the C
+    library's entry points for these itself and forwards each call to the
+    next definition (the sanitizer's interceptor or the C library), so code
+    linked into it, JUCE included, reaches the counters; with no guard active
+    on a thread the wrappers only forward. Guards nest: an inner one counts
+    from its own start, the outer one keeps counting through it. */
+class ScopedAudioThreadGuard
+{
+public:
+    ScopedAudioThreadGuard();
+    ~ScopedAudioThreadGuard();
+
+    /** What this thread did since this guard started. */
+    AudioThreadActivity activity() const;
+
+    ScopedAudioThreadGuard (const ScopedAudioThreadGuard&) = delete;
+    ScopedAudioThreadGuard& operator= (const ScopedAudioThreadGuard&) = delete;
+
+private:
+    bool wasActive;
+    AudioThreadActivity start;
+};
+
+} // namespace corvane::test
