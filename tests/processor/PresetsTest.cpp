@@ -157,7 +157,10 @@ protected:
         juce::MidiBuffer midi;
         int offset = 0;
         for (auto p : programs)
-            midi.addEvent (juce::MidiMessage::programChange (1 + offset % 16, p), offset++);
+        {
+            midi.addEvent (juce::MidiMessage::programChange (1 + offset % 16, p), offset);
+            ++offset;
+        }
         juce::AudioBuffer<float> buffer (2, 256);
         buffer.clear();
         processor->processBlock (buffer, midi);
