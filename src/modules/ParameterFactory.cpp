@@ -5,33 +5,33 @@
 namespace velm
 {
 
-std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, const ParameterSpec& spec)
+std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, const ParameterDescription& description)
 {
-    if (auto* existing = tree.getRawParameterValue (spec.id))
+    if (auto* existing = tree.getRawParameterValue (description.id))
         return existing;
 
     auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
-                          .withLabel (spec.label)
+                          .withLabel (description.label)
                           .withMeta (false)
                           .withAutomatable (true)
                           .withDiscrete (false)
                           .withBoolean (false)
                           .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-    if (spec.valueToText)
+    if (description.valueToText)
     {
-        auto toText = spec.valueToText;
+        auto toText = description.valueToText;
         attributes = attributes.withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
     }
 
-    juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.step, spec.skew);
+    juce::NormalisableRange<float> range (description.minimum, description.maximum, description.step, description.skew);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     tree.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-        juce::ParameterID { spec.id, 1 }, spec.name, range, spec.defaultValue, attributes));
+        juce::ParameterID { description.id, 1 }, description.name, range, description.defaultValue, attributes));
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    return tree.getRawParameterValue (spec.id);
+    return tree.getRawParameterValue (description.id);
 }
 
 juce::String decibelText (float value)

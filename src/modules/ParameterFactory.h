@@ -11,7 +11,7 @@ namespace velm
 using ValueToText = std::function<juce::String (float)>;
 
 /** Everything that describes one of the plug-in's float parameters. */
-struct ParameterSpec
+struct ParameterDescription
 {
     juce::String id;
     juce::String name;
@@ -28,7 +28,7 @@ struct ParameterSpec
     category, no text-to-value function of its own) and returns the raw value
     that the audio thread reads. Returns the existing raw value when the ID is
     already taken. */
-std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, const ParameterSpec& spec);
+std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, const ParameterDescription& description);
 
 // Value texts shared by several parameters.
 
