@@ -38,6 +38,18 @@ private:
     struct sigaction saved[std::size (signals)] {};
 };
 
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI>& juceInitialiser()
+{
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+    return initialiser;
+}
+
+std::unique_ptr<CorvaneAudioProcessor>& theProcessor()
+{
+    static std::unique_ptr<CorvaneAudioProcessor> processor;
+    return processor;
+}
+
 juce::MemoryBlock& baseline()
 {
     static juce::MemoryBlock state;
@@ -68,10 +80,20 @@ void initialiseProcess()
 
     // Parameter trees and properties files start timers; those need the
     // message manager to exist (its loop never runs here).
-    static juce::ScopedJuceInitialiser_GUI juce;
+    juceInitialiser() = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+}
 
-    // The home folder goes when the process ends normally.
-    std::atexit ([] { homeFolder().deleteRecursively(); });
+void finishInitialisation()
+{
+    // Registered after JUCE created its list of objects to delete at
+    // shutdown (with the first processor's timer), so this runs before that
+    // list is destroyed at exit; a static initialiser would run after it.
+    std::atexit ([]
+    {
+        theProcessor().reset();
+        juceInitialiser().reset();
+        homeFolder().deleteRecursively();
+    });
 }
 
 std::unique_ptr<CorvaneAudioProcessor> makeProcessor()
@@ -82,14 +104,14 @@ std::unique_ptr<CorvaneAudioProcessor> makeProcessor()
 
 CorvaneAudioProcessor& sharedProcessor()
 {
-    static const auto processor = []
+    auto& processor = theProcessor();
+    if (processor == nullptr)
     {
-        auto p = makeProcessor();
-        p->setRateAndBufferSizeDetails (rate, blockSize);
-        p->prepareToPlay (rate, blockSize);
-        p->getStateInformation (baseline());
-        return p;
-    }();
+        processor = makeProcessor();
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        processor->getStateInformation (baseline());
+    }
     return *processor;
 }
 

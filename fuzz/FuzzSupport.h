@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+// The entry points libFuzzer calls; each target defines both.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 /** Shared by the fuzz targets. Each target keeps one processor for the whole
     process and puts it back to its freshly built state before every input,
     so an input behaves the same whether it runs first or ten-thousandth. */
@@ -15,6 +19,11 @@ namespace corvane::fuzz
 /** A private home folder (so presets, preferences and logs go nowhere near
     the user's) and JUCE's message manager. Call first, once. */
 void initialiseProcess();
+
+/** Arranges the orderly end of the process: the processor and JUCE are shut
+    down before JUCE's own static objects go. Call last in
+    LLVMFuzzerInitialize, after a first processor has been built. */
+void finishInitialisation();
 
 /** Builds a processor. The plug-in installs a process-wide crash handler
     when it is built; the fuzzer's own handlers are put back afterwards so a

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     initialiseProcess();
     sharedProcessor();
+    finishInitialisation();
     return 0;
 }
 

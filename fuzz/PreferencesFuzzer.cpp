@@ -24,7 +24,9 @@ juce::File preferencesFile()
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     initialiseProcess();
+    makeProcessor();
     preferencesFile();
+    finishInitialisation();
     return 0;
 }
 

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     initialiseProcess();
     sharedProcessor();
+    finishInitialisation();
     return 0;
 }
 

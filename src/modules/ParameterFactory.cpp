@@ -24,7 +24,18 @@ std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, cons
         attributes = attributes.withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
     }
 
-    juce::NormalisableRange<float> range (description.minimum, description.maximum, description.step, description.skew);
+    // JUCE's mapping, except that a value that is not a number (a damaged
+    // session or preset, a host's faulty automation, the text "nan" typed
+    // into a host) gives the default instead of reaching the audio thread.
+    const juce::NormalisableRange<float> plain (description.minimum, description.maximum, description.step, description.skew);
+    const auto fallback = plain.snapToLegalValue (description.defaultValue);
+    juce::NormalisableRange<float> range (
+        description.minimum, description.maximum,
+        [plain, fallback] (float, float, float proportion) { return std::isnan (proportion) ? fallback : plain.convertFrom0to1 (proportion); },
+        [plain, fallback] (float, float, float value) { return plain.convertTo0to1 (std::isnan (value) ? fallback : value); },
+        [plain, fallback] (float, float, float value) { return std::isnan (value) ? fallback : plain.snapToLegalValue (value); });
+    range.interval = plain.interval; // still read for the step count hosts see
+    range.skew = plain.skew;
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     tree.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
