@@ -1,5 +1,7 @@
 #include "modulation/LFOModulator.h"
 
+#include "modulation/ModulationMatrix.h"
+#include "modules/CompilerHints.h"
 #include "modules/ParameterFactory.h"
 #include "modules/TempoDivisions.h"
 
@@ -99,6 +101,13 @@ LFOModulator::LFOModulator (juce::String modulatorName) : Modulator (std::move (
 {
     for (int wave = 0; wave < numWaves; ++wave)
         waveTables[(size_t) wave] = makeWaveTable (wave);
+    setWave (0);
+}
+
+void LFOModulator::setWave (int wave) noexcept
+{
+    waveIndex = wave;
+    table = waveTables[(size_t) wave].data();
 }
 
 const juce::StringArray& LFOModulator::waveNames()
@@ -182,22 +191,28 @@ void LFOModulator::updateFromParameters()
     syncOn = syncParameter->load (std::memory_order_relaxed) > 0.5f;
     highRateOn = highRateEnableParameter->load (std::memory_order_relaxed) > 0.5f;
     increment = (float) (frequency (false) * samplePeriod);
-    waveIndex = clampWave (roundToIndex (waveParameter->load (std::memory_order_relaxed)));
+    setWave (clampWave (roundToIndex (waveParameter->load (std::memory_order_relaxed))));
     Modulator::updateFromParameters();
+}
+
+VELM_OUT_OF_LINE void LFOModulator::advanceModulated() noexcept
+{
+    increment = (float) (frequency (true) * samplePeriod);
+    const auto wave = modulatedWaveIndex();
+    if (wave != waveIndex)
+        setWave (wave);
 }
 
 void LFOModulator::advanceSample()
 {
     if (isModulated)
-    {
-        increment = (float) (frequency (true) * samplePeriod);
-        waveIndex = modulatedWaveIndex();
-    }
+        advanceModulated();
 
     const auto p = phase;
-    phase = p + increment;
-    if (phase >= 1.0f)
-        phase -= 1.0f;
+    auto next = p + increment;
+    if (next >= 1.0f)
+        next -= 1.0f;
+    phase = next;
 
     // The random waves step through their table once per cycle instead of
     // sweeping it within the cycle.
@@ -208,7 +223,6 @@ void LFOModulator::advanceSample()
 
     const auto i = (int) e;
     const auto j = i >= tableSize - 1 ? 0 : i + 1;
-    const auto* table = waveTables[(size_t) waveIndex].data();
     const auto t = table[i] + (table[j] - table[i]) * (e - (float) i);
 
     if (previousPhase > p)

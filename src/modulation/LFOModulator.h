@@ -53,6 +53,8 @@ private:
         row when `modulated`. */
     float frequency (bool modulated) const noexcept;
     int modulatedWaveIndex() const noexcept;
+    void setWave (int wave) noexcept;
+    void advanceModulated() noexcept;
     float barLengthMs() const noexcept;
 
     std::atomic<float>* waveParameter = nullptr;
@@ -71,6 +73,7 @@ private:
     bool syncOn = false;
     bool highRateOn = false;
     int waveIndex = 0;
+    const float* table = nullptr; // waveTables[waveIndex]
 };
 
 } // namespace velm

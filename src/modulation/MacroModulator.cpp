@@ -1,5 +1,7 @@
 #include "modulation/MacroModulator.h"
 
+#include "modulation/ModulationMatrix.h"
+#include "modules/CompilerHints.h"
 #include "modules/ParameterFactory.h"
 
 namespace velm
@@ -24,12 +26,15 @@ void MacroModulator::updateFromParameters()
 void MacroModulator::advanceSample()
 {
     if (isModulated)
-    {
-        const auto offset = offsetParameter->load (std::memory_order_relaxed);
-        baseValue = (offset + modulationValue (0) * (offsetMaximum - offset)) * 0.01f;
-    }
+        advanceModulated();
 
     value = baseValue;
+}
+
+VELM_OUT_OF_LINE void MacroModulator::advanceModulated() noexcept
+{
+    const auto offset = offsetParameter->load (std::memory_order_relaxed);
+    baseValue = (offset + modulationValue (0) * (offsetMaximum - offset)) * 0.01f;
 }
 
 } // namespace velm

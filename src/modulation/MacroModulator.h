@@ -24,6 +24,8 @@ public:
     static constexpr float offsetMaximum = 100.0f;
 
 private:
+    void advanceModulated() noexcept;
+
     std::atomic<float>* offsetParameter = nullptr;
     float baseValue = 0.0f;
 };

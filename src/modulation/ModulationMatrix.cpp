@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+ #define CORVANE_MATRIX_SSE 1
+#else
+ #define CORVANE_MATRIX_SSE 0
+#endif
+
 namespace velm
 {
 
@@ -14,6 +21,9 @@ ModulationMatrix::ModulationMatrix (juce::AudioProcessorValueTreeState& t, HostT
 
 ModulationMatrix::~ModulationMatrix()
 {
+    for (const auto& id : listenedIDs)
+        tree.removeParameterListener (id, this);
+
     while (! sources.empty())
         sources.pop_back(); // last first
 }
@@ -51,7 +61,28 @@ void ModulationMatrix::createParameters()
     amountPointers.assign ((size_t) (numRows * numColumns), nullptr);
     amounts.assign (amountPointers.size(), 0.0f);
     absAmounts.assign (amountPointers.size(), 0.0f);
+    flip.assign ((size_t) (numRows * numSources), 0.0f);
+    sign.assign ((size_t) (numRows * numSources), 1.0f);
     active.assign ((size_t) numRows, 0);
+    modulatedRows.assign ((size_t) numRows, 0);
+    depths.assign ((size_t) numRows, 0.0f);
+
+    sourceRows.assign ((size_t) numRows, 0);
+    for (auto* source : sourcePointers)
+        for (auto row : source->getTargetRows())
+            if (juce::isPositiveAndBelow (row, numRows))
+                sourceRows[(size_t) row] = 1;
+
+    frameValuesValid = false;
+    batchStride = ((size_t) numRows + 3) & ~(size_t) 3;
+    numBatchRows = numBatchLanes = 0;
+    rowLane.assign ((size_t) numRows, (int) batchStride);
+    batchRows.assign ((size_t) numRows, 0);
+    batchWeight.assign ((size_t) numSources * batchStride, 0.0f);
+    batchFlip.assign ((size_t) numSources * batchStride, 0.0f);
+    batchSign.assign ((size_t) numSources * batchStride, 1.0f);
+    batchScale.assign (batchStride, 0.0f);
+    batchOut.assign (batchStride + 4, 0.0f);
 
     for (int row = 0; row < numRows; ++row)
     {
@@ -62,81 +93,160 @@ void ModulationMatrix::createParameters()
             amountPointers[(size_t) (row * numColumns + column)] = addParameter (tree, { id, id, "%",
                                                                                         isScale ? 0.0f : -100.0f, 100.0f, 0.01f, 1.0f,
                                                                                         isScale ? 100.0f : 0.0f, percentText });
+            listenedIDs.add (id);
         }
     }
 
     globalScalePointer = addParameter (tree, { globalScaleID, "Global Mod Scale", "%", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, percentText });
+    listenedIDs.add (globalScaleID);
+
+    // The tree calls its listeners after it has stored the new raw value, so
+    // a flag raised here is never seen before the value it announces.
+    for (const auto& id : listenedIDs)
+        tree.addParameterListener (id, this);
+    amountsChanged.store (true, std::memory_order_release);
 }
 
-void ModulationMatrix::update() noexcept
+bool ModulationMatrix::update() noexcept
 {
-    globalScale = globalScalePointer->load (std::memory_order_relaxed) * 0.01f;
-    const auto numColumns = columns();
-    const auto numSources = numColumns - 1;
-    const auto numRows = targetIDs.size();
-
-    for (int row = 0; row < numRows; ++row)
-    {
-        const auto base = (size_t) (row * numColumns);
-        bool anyRouting = false;
-
-        for (int column = 0; column < numColumns; ++column)
-        {
-            const auto amount = amountPointers[base + (size_t) column]->load (std::memory_order_relaxed) * 0.01f;
-            amounts[base + (size_t) column] = amount;
-            absAmounts[base + (size_t) column] = std::abs (amount);
-            if (column < numSources && amount != 0.0f)
-                anyRouting = true;
-        }
-
-        active[(size_t) row] = globalScale > 0.0f && anyRouting && amounts[base + (size_t) numSources] != 0.0f;
-    }
+    // Cleared before the values are read: a change that lands while they are
+    // being read raises the flag again and is picked up next block.
+    const auto changed = amountsChanged.load (std::memory_order_acquire)
+                         && amountsChanged.exchange (false, std::memory_order_acq_rel);
+    frameValuesValid = false;
+    if (changed)
+        readAmounts();
 
     for (auto* source : sourcePointers)
         source->updateFromParameters();
+
+    return changed;
 }
 
-float ModulationMatrix::value (int row) const noexcept
+void ModulationMatrix::readAmounts() noexcept
 {
-    if (! active[(size_t) row])
-        return 0.0f;
+    globalScale = globalScalePointer->load (std::memory_order_relaxed) * 0.01f;
+    const auto numColumns = (size_t) columns();
+    const auto numSources = numColumns - 1;
+    const auto numRows = (size_t) targetIDs.size();
 
-    const auto numSources = sourcePointers.size();
-    const auto* rowAmounts = amounts.data() + (size_t) row * (numSources + 1);
-    float sum = 0.0f;
-
-    for (size_t i = 0; i < numSources; ++i)
+    for (size_t row = 0; row < numRows; ++row)
     {
-        const auto a = rowAmounts[i];
-        const auto v = sourcePointers[i]->getValue();
-        if (a > 0.0f)
-            sum += a * v;
-        else if (a < 0.0f)
-            sum += -a * (1.0f - v); // a negative amount inverts the source instead of subtracting
+        const auto base = row * numColumns;
+        bool anyRouting = false;
+        float absSum = 0.0f;
+
+        for (size_t column = 0; column < numColumns; ++column)
+        {
+            const auto amount = amountPointers[base + column]->load (std::memory_order_relaxed) * 0.01f;
+            amounts[base + column] = amount;
+            absAmounts[base + column] = std::abs (amount);
+
+            if (column < numSources)
+            {
+                // A negative amount inverts the source instead of subtracting.
+                const auto negative = amount < 0.0f;
+                flip[row * numSources + column] = negative ? 1.0f : 0.0f;
+                sign[row * numSources + column] = negative ? -1.0f : 1.0f;
+                absSum += std::abs (amount);
+                if (amount != 0.0f)
+                    anyRouting = true;
+            }
+        }
+
+        const auto scale = amounts[base + numSources];
+        active[row] = globalScale > 0.0f && anyRouting && scale != 0.0f;
+        modulatedRows[row] = scale != 0.0f && anyRouting;
+        depths[row] = scale == 0.0f ? 0.0f : juce::jlimit (0.0f, 1.0f, absSum * scale * globalScale);
     }
 
-    return juce::jlimit (0.0f, 1.0f, sum * rowAmounts[numSources] * globalScale);
+    // The per-frame batch: every active row that no source reads, its terms
+    // laid out source by source so the rows sit side by side.
+    std::fill (rowLane.begin(), rowLane.end(), (int) batchStride);
+    std::fill (batchWeight.begin(), batchWeight.end(), 0.0f);
+    std::fill (batchFlip.begin(), batchFlip.end(), 0.0f);
+    std::fill (batchSign.begin(), batchSign.end(), 1.0f);
+    std::fill (batchScale.begin(), batchScale.end(), 0.0f);
+    std::fill (batchOut.begin(), batchOut.end(), 0.0f);
+    numBatchRows = 0;
+
+    for (size_t row = 0; row < numRows; ++row)
+    {
+        if (! active[row] || sourceRows[row])
+            continue;
+
+        const auto lane = numBatchRows++;
+        batchRows[lane] = (int) row;
+        rowLane[row] = (int) lane;
+        batchScale[lane] = amounts[row * numColumns + numSources];
+        for (size_t i = 0; i < numSources; ++i)
+        {
+            batchWeight[i * batchStride + lane] = absAmounts[row * numColumns + i];
+            batchFlip[i * batchStride + lane] = flip[row * numSources + i];
+            batchSign[i * batchStride + lane] = sign[row * numSources + i];
+        }
+    }
+
+    numBatchLanes = (numBatchRows + 3) & ~(size_t) 3;
+}
+
+void ModulationMatrix::computeFrameValues() noexcept
+{
+    const auto numSources = sourcePointers.size();
+
+#if CORVANE_MATRIX_SSE
+    // Four rows per register. Every lane takes exactly the scalar steps of
+    // value(): sign * v + flip, times the weight, added to the running sum in
+    // source order; then times the row scale and the global scale, and clamped
+    // (max with 0 first and min with 1 after, as jlimit does).
+    constexpr size_t maxSources = 16;
+    if (numSources <= maxSources)
+    {
+        __m128 values[maxSources];
+        for (size_t i = 0; i < numSources; ++i)
+            values[i] = _mm_set1_ps (sourcePointers[i]->getValue());
+
+        const auto global = _mm_set1_ps (globalScale);
+        const auto zero = _mm_setzero_ps();
+        const auto one = _mm_set1_ps (1.0f);
+
+        for (size_t lane = 0; lane < numBatchLanes; lane += 4)
+        {
+            auto sum = _mm_setzero_ps();
+            const auto* weights = batchWeight.data() + lane;
+            const auto* flips = batchFlip.data() + lane;
+            const auto* signs = batchSign.data() + lane;
+
+            for (size_t i = 0; i < numSources; ++i)
+            {
+                const auto offset = i * batchStride;
+                const auto u = _mm_add_ps (_mm_loadu_ps (flips + offset), _mm_mul_ps (_mm_loadu_ps (signs + offset), values[i]));
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (weights + offset), u));
+            }
+
+            const auto scaled = _mm_mul_ps (_mm_mul_ps (sum, _mm_loadu_ps (batchScale.data() + lane)), global);
+            _mm_storeu_ps (batchOut.data() + lane, _mm_min_ps (one, _mm_max_ps (zero, scaled)));
+        }
+        return;
+    }
+#endif
+
+    for (size_t lane = 0; lane < numBatchLanes; ++lane)
+    {
+        float sum = 0.0f;
+        for (size_t i = 0; i < numSources; ++i)
+        {
+            const auto offset = i * batchStride + lane;
+            sum += batchWeight[offset] * (batchFlip[offset] + batchSign[offset] * sourcePointers[i]->getValue());
+        }
+        batchOut[lane] = juce::jlimit (0.0f, 1.0f, sum * batchScale[lane] * globalScale);
+    }
 }
 
 float ModulationMatrix::valueOf (const juce::String& id) const noexcept
 {
     const auto row = findRow (id);
     return row < 0 ? 0.0f : value (row);
-}
-
-bool ModulationMatrix::isRowModulated (int row) const noexcept
-{
-    const auto numSources = sourcePointers.size();
-    const auto* rowAmounts = amounts.data() + (size_t) row * (numSources + 1);
-
-    if (rowAmounts[numSources] == 0.0f)
-        return false;
-
-    for (size_t i = 0; i < numSources; ++i)
-        if (rowAmounts[i] != 0.0f)
-            return true;
-
-    return false;
 }
 
 int ModulationMatrix::findRow (const juce::String& id) const noexcept

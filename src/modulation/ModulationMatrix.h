@@ -12,11 +12,11 @@ namespace velm
 
 /** Routes every source to every target with a signed amount, a scale per
     target and one global scale, and gives each target a value in 0..1. */
-class ModulationMatrix
+class ModulationMatrix : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     ModulationMatrix (juce::AudioProcessorValueTreeState& tree, HostTempoInfo& hostTempo, bool skipGestures);
-    ~ModulationMatrix();
+    ~ModulationMatrix() override;
 
     /** Appends one target and returns its row. */
     int addTarget (const juce::String& parameterID);
@@ -29,21 +29,51 @@ public:
     void createParameters();
 
     /** Once per block on the audio thread: refreshes amounts and flags, then
-        lets every source read its parameters. */
-    void update() noexcept;
+        lets every source read its parameters. Returns true when the amounts
+        were read again, false when none of them changed since the last block
+        (the arrays, flags and depths are then still current). */
+    bool update() noexcept;
 
     /** The modulation value of a row, 0..1, from the live source values. */
-    float value (int row) const noexcept;
+    float value (int row) const noexcept
+    {
+        const auto r = (size_t) row;
+
+        // Between advanceSources() calls no source value moves, so the rows of
+        // the modules were worked out for the whole frame at its end.
+        if (frameValuesValid && ! sourceRows[r])
+            return batchOut[(size_t) rowLane[r]];
+
+        if (! active[r])
+            return 0.0f;
+
+        // sum of a * v over positive amounts and |a| * (1 - v) over negative
+        // ones, in source order: flip + sign * v is v or 1 - v exactly, and a
+        // zero amount adds an exact zero, so there is no branch per source.
+        const auto numSources = sourcePointers.size();
+        const auto* weights = absAmounts.data() + r * (numSources + 1);
+        const auto* flips = flip.data() + r * numSources;
+        const auto* signs = sign.data() + r * numSources;
+        float sum = 0.0f;
+
+        for (size_t i = 0; i < numSources; ++i)
+            sum += weights[i] * (flips[i] + signs[i] * sourcePointers[i]->getValue());
+
+        return juce::jlimit (0.0f, 1.0f, sum * amounts[r * (numSources + 1) + numSources] * globalScale);
+    }
 
     /** value() of the target with that parameter ID; 0 for an unknown ID. */
     float valueOf (const juce::String& parameterID) const noexcept;
 
-    bool isRowModulated (int row) const noexcept;
+    bool isRowModulated (int row) const noexcept { return modulatedRows[(size_t) row] != 0; }
 
     /** The largest value a target can reach, from the live parameter values;
         0 for an unknown ID. */
     float depth (const juce::String& parameterID) const noexcept;
     float depthOfRow (int row) const noexcept;
+
+    /** depthOfRow as of the last update that read the amounts. */
+    float depthAtLastUpdate (int row) const noexcept { return depths[(size_t) row]; }
 
     /** Puts every routing amount and row scale back to its default, leaving
         the global scale alone. Message thread. */
@@ -61,17 +91,34 @@ public:
     const juce::StringArray& getTargetIDs() const noexcept { return targetIDs; }
     HostTempoInfo& getHostTempo() const noexcept { return hostTempo; }
 
-    /** Calls advanceSample on every source, in source order. */
+    /** Calls advanceSample on every source, in source order. Sources read
+        their own rows as they go, so each sees the sources before it at this
+        frame's value and the ones after it at the last frame's; once all have
+        moved, the values of every other active row are worked out together. */
     void advanceSources() noexcept
     {
+        frameValuesValid = false;
+
         for (auto* source : sourcePointers)
             source->advanceSample();
+
+        if (numBatchRows > 0)
+            computeFrameValues();
+        frameValuesValid = true;
     }
 
     static constexpr const char* globalScaleID = "Modulations_Global_Scale";
 
 private:
     int columns() const noexcept { return (int) sources.size() + 1; }
+
+    void readAmounts() noexcept;
+    void computeFrameValues() noexcept;
+
+    // Any matrix parameter moving marks the amounts stale; until one does,
+    // update() skips reading them back from the tree's several hundred
+    // scattered values.
+    void parameterChanged (const juce::String&, float) override { amountsChanged.store (true, std::memory_order_release); }
 
     juce::AudioProcessorValueTreeState& tree;
     HostTempoInfo& hostTempo;
@@ -85,9 +132,38 @@ private:
     std::vector<std::atomic<float>*> amountPointers;
     std::vector<float> amounts;
     std::vector<float> absAmounts;
+    std::vector<float> flip; // rows x sources: 1 where the amount is negative, else 0
+    std::vector<float> sign; // rows x sources: -1 where the amount is negative, else 1
     std::vector<char> active;
+    std::vector<char> modulatedRows;
+    std::vector<float> depths;
+
+    // The active rows not owned by a source, evaluated side by side once per
+    // frame: source by source, each row's sum takes the same steps in the same
+    // order as value() would, so the results are identical.
+    std::vector<char> sourceRows;         // rows a source reads while the sources advance
+    std::vector<int> rowLane;             // per row: its lane in batchOut, or a lane that stays 0
+    bool frameValuesValid = false;
+    size_t batchStride = 0;               // rows rounded up to a multiple of 4
+    size_t numBatchRows = 0;
+    size_t numBatchLanes = 0;             // numBatchRows rounded up to a multiple of 4
+    std::vector<int> batchRows;
+    std::vector<float> batchWeight;       // sources x batchStride, padding lanes 0
+    std::vector<float> batchFlip;         // sources x batchStride, padding lanes 0
+    std::vector<float> batchSign;         // sources x batchStride, padding lanes 1
+    std::vector<float> batchScale;        // padding lanes 0
+    std::vector<float> batchOut;          // batchStride + 4 lanes; the last four stay 0
+
     std::atomic<float>* globalScalePointer = nullptr;
     float globalScale = 1.0f;
+    std::atomic<bool> amountsChanged { true };
+    juce::StringArray listenedIDs;
 };
+
+// Defined here rather than with the owner so every per-sample read inlines.
+inline float ModulationTargetOwner::modulationValue (size_t index) const noexcept
+{
+    return matrix->value (targetRows[index]);
+}
 
 } // namespace velm

@@ -25,9 +25,4 @@ void ModulationTargetOwner::refreshModulatedFlag() noexcept
             isModulated = true;
 }
 
-float ModulationTargetOwner::modulationValue (size_t index) const noexcept
-{
-    return matrix->value (targetRows[index]);
-}
-
 } // namespace velm

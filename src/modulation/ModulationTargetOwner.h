@@ -29,8 +29,9 @@ protected:
     /** Recomputes isModulated from the matrix: once per block. */
     void refreshModulatedFlag() noexcept;
 
-    /** The modulation value (0..1) of the owner's target number `index`. */
-    float modulationValue (size_t index) const noexcept;
+    /** The modulation value (0..1) of the owner's target number `index`.
+        Defined inline in ModulationMatrix.h, which its callers include. */
+    inline float modulationValue (size_t index) const noexcept;
 
     ModulationMatrix* matrix = nullptr;
     std::vector<int> targetRows;

@@ -40,6 +40,13 @@ void AudioEffectModulesChain::advanceSample()
         m->advanceSample();
 }
 
+// A chain is never one of its own modules, but GCC, seeing no other
+// processSample in this file, guesses every module might be a chain and
+// unrolls that guess several levels deep into every call: a long prologue
+// and a type test per module for nothing.
+#if defined(__GNUC__) && ! defined(__clang__)
+__attribute__ ((optimize ("no-devirtualize-speculatively")))
+#endif
 float AudioEffectModulesChain::processSample (float input, int channel)
 {
     for (auto& m : modules)

@@ -7,7 +7,7 @@ namespace velm
 
 /** A module made of modules: every operation is forwarded to them in order,
     and a sample passes through them one after the other. */
-class AudioEffectModulesChain : public AudioEffectModule
+class AudioEffectModulesChain final : public AudioEffectModule
 {
 public:
     using AudioEffectModule::AudioEffectModule;

@@ -1,5 +1,6 @@
 #include "modules/GainerModule.h"
 
+#include "modules/CompilerHints.h"
 #include "modules/ParameterFactory.h"
 #include "modulation/ModulationMatrix.h"
 
@@ -26,7 +27,12 @@ void GainerModule::prepare (double newSampleRate, int)
 void GainerModule::updateFromParameters()
 {
     gainRamp.setTarget (gain->load (std::memory_order_relaxed), gainRampSteps);
-    gainLinear = decibelsToGain (gainRamp.current);
+    if (gainRamp.current != rampDecibels)
+    {
+        rampDecibels = gainRamp.current;
+        rampGain = decibelsToGain (rampDecibels);
+    }
+    gainLinear = rampGain;
     AudioEffectModule::updateFromParameters();
 }
 
@@ -34,10 +40,18 @@ void GainerModule::advanceSample()
 {
     gainRamp.advance();
     if (isModulated)
+        advanceModulated();
+}
+
+VELM_OUT_OF_LINE void GainerModule::advanceModulated() noexcept
+{
+    const auto decibels = gain->load (std::memory_order_relaxed);
+    if (decibels != rawDecibels)
     {
-        const auto g = decibelsToGain (gain->load (std::memory_order_relaxed));
-        gainLinear = modulationValue (0) * (1.0f - g) + g;
+        rawDecibels = decibels;
+        rawGain = decibelsToGain (decibels);
     }
+    gainLinear = modulationValue (0) * (1.0f - rawGain) + rawGain;
 }
 
 void GainerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

@@ -3,6 +3,9 @@
 #include "modules/AudioEffectModule.h"
 #include "modules/LinearRamp.h"
 
+#include <cmath>
+#include <limits>
+
 namespace velm
 {
 
@@ -28,11 +31,21 @@ public:
     static constexpr float gainDefault = -6.0f;
 
 private:
+    void advanceModulated() noexcept;
+
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     std::atomic<float>* gain = nullptr;
     LinearRampF gainRamp { gainDefault };
     int gainRampSteps = 0;
     float gainLinear = 1.0f;
+
+    // The last conversions, so a gain that holds still is not converted
+    // again every block (the ramp) or every frame (the raw value while
+    // modulated). NaN: nothing converted yet.
+    float rampDecibels = std::numeric_limits<float>::quiet_NaN();
+    float rampGain = 0.0f;
+    float rawDecibels = std::numeric_limits<float>::quiet_NaN();
+    float rawGain = 0.0f;
 };
 
 /** Decibels to a linear gain, with anything at or below -100 dB silent. */

@@ -42,11 +42,26 @@ struct LinearRamp
 
     void advance (int numSteps) noexcept
     {
+        const auto n = numSteps < remainingSteps ? numSteps : remainingSteps;
+        if (n <= 0)
+            return;
+
+        // A step too small to move the value (or none) leaves only the count.
+        if (current + step == current)
+        {
+            remainingSteps -= n;
+            return;
+        }
+
         // Repeated one-step advances, so the float result is exactly that of
         // advancing sample by sample.
-        for (int i = 0; i < numSteps && remainingSteps > 0; ++i)
-            advance();
+        for (int i = 0; i < n; ++i)
+            current += step;
+        remainingSteps -= n;
     }
+
+    /** True when advancing cannot change the value any more. */
+    bool isSettled() const noexcept { return remainingSteps <= 0 || current + step == current; }
 };
 
 using LinearRampF = LinearRamp<float>;

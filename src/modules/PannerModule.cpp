@@ -1,5 +1,6 @@
 #include "modules/PannerModule.h"
 
+#include "modules/CompilerHints.h"
 #include "modules/ParameterFactory.h"
 #include "modulation/ModulationMatrix.h"
 
@@ -40,10 +41,13 @@ void PannerModule::advanceSample()
 {
     panRamp.advance();
     if (isModulated)
-    {
-        const auto p = pan->load (std::memory_order_relaxed);
-        applyPanLaw ((modulationValue (0) * (100.0f - p) + p) * 0.01f);
-    }
+        advanceModulated();
+}
+
+VELM_OUT_OF_LINE void PannerModule::advanceModulated() noexcept
+{
+    const auto p = pan->load (std::memory_order_relaxed);
+    applyPanLaw ((modulationValue (0) * (100.0f - p) + p) * 0.01f);
 }
 
 void PannerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

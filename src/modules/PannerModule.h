@@ -29,6 +29,7 @@ private:
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     /** Balance law from a position 0 (left) .. 1 (right). */
     void applyPanLaw (float position) noexcept;
+    void advanceModulated() noexcept;
 
     std::atomic<float>* pan = nullptr;
     LinearRampF panRamp { 50.0f };

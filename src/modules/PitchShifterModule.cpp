@@ -1,5 +1,6 @@
 #include "modules/PitchShifterModule.h"
 
+#include "modules/CompilerHints.h"
 #include "modules/EqualPowerCrossfade.h"
 #include "modules/ParameterFactory.h"
 #include "modules/TempoDivisions.h"
@@ -61,7 +62,8 @@ PitchShifterModule::PitchShifterModule (juce::String moduleName, int channels)
     : AudioEffectModule (std::move (moduleName), channels),
       window (windowTable().data()),
       ratios (ratioTable().data()),
-      voices ((size_t) juce::jmax (0, channels))
+      voices ((size_t) juce::jmax (0, channels)),
+      numVoices ((int) voices.size())
 {
     setMix (1.0f);
 }
@@ -105,12 +107,15 @@ void PitchShifterModule::prepare (double newSampleRate, int)
         voice.buffer.assign ((size_t) bufferLength, 0.0);
         voice.writeIndex = 0;
         voice.phase = 0.0;
-
-        // A circle sized for a higher rate may not fit the new buffer; bring
-        // it inside now rather than at the next block, so processing right
-        // after prepare stays in bounds.
-        setCircleSize (voice, size != nullptr ? size->load (std::memory_order_relaxed) : defaultSizeMs);
     }
+
+    gainByDistance.assign ((size_t) bufferLength, 0.0);
+    gainByDistanceCircle = 0;
+
+    // A circle sized for a higher rate may not fit the new buffer; bring it
+    // inside now rather than at the next block, so processing right after
+    // prepare stays in bounds.
+    setCircleSizes (circleSizeFor (size != nullptr ? size->load (std::memory_order_relaxed) : defaultSizeMs));
 
     mixRampSteps = (int) (sampleRate * 0.001 * mixRampMs);
 }
@@ -125,8 +130,16 @@ void PitchShifterModule::reset()
     }
 }
 
-void PitchShifterModule::setCircleSize (Voice& voice, float sizeMs) noexcept
+double PitchShifterModule::circleSizeFor (float sizeMs) noexcept
 {
+    // Asked every block; the rounding is only redone when something moved.
+    if (sizeMs == sizeForCircle && sampleRate == rateForCircle && bufferLength == lengthForCircle)
+        return circleForSize;
+
+    sizeForCircle = sizeMs;
+    rateForCircle = sampleRate;
+    lengthForCircle = bufferLength;
+
     // Whole samples: the write index wraps after a whole number of slots, so a
     // fractional circle (raw parameter values are rarely exact, 30 ms comes
     // back as 30.000002) would let the heads creep against the write position
@@ -136,7 +149,12 @@ void PitchShifterModule::setCircleSize (Voice& voice, float sizeMs) noexcept
         s = bufferLength - 1;
     if (s < 1.0)
         s = 1.0;
+    circleForSize = s;
+    return s;
+}
 
+void PitchShifterModule::setCircleSize (Voice& voice, double s) noexcept
+{
     if (s != voice.circleSize)
     {
         // The exact remainder of repeated subtraction, in constant time.
@@ -145,10 +163,28 @@ void PitchShifterModule::setCircleSize (Voice& voice, float sizeMs) noexcept
 
         for (size_t k = 1; k < (size_t) headCount; ++k)
             voice.headOffsets[k] = (double) k * s * 0.25;
-    }
 
-    voice.circleSize = s;
-    voice.invCircleSize = 1.0 / s;
+        voice.circleSize = s;
+        voice.invCircleSize = 1.0 / s;
+        voice.windowScale = voice.invCircleSize * windowSize;
+        voice.circleSamples = (int) s;
+    }
+}
+
+void PitchShifterModule::setCircleSizes (double s) noexcept
+{
+    for (auto& voice : voices)
+        setCircleSize (voice, s);
+
+    const auto circle = (int) s;
+    if (circle == gainByDistanceCircle || voices.empty() || circle > (int) gainByDistance.size())
+        return;
+
+    // The same expression the heads would evaluate, once per distance.
+    const auto windowScale = voices.front().windowScale;
+    for (int d = 0; d < circle; ++d)
+        gainByDistance[(size_t) d] = window[juce::jmin (windowSize - 1, (int) (d * windowScale))];
+    gainByDistanceCircle = circle;
 }
 
 int PitchShifterModule::pitchToSemitones (float value) noexcept
@@ -175,12 +211,11 @@ void PitchShifterModule::setMix (float mixFraction) noexcept
 void PitchShifterModule::updateFromParameters()
 {
     feedbackGain = feedback->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
+    feedbackFactor = (double) juce::jlimit (0.0f, 1.0f, feedbackGain);
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
     setMix (mixRamp.current * 0.01f);
 
-    const auto sizeMs = size->load (std::memory_order_relaxed);
-    for (auto& voice : voices)
-        setCircleSize (voice, sizeMs);
+    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
     setSemitones (pitchToSemitones (pitch->load (std::memory_order_relaxed)));
 
     AudioEffectModule::updateFromParameters();
@@ -191,56 +226,72 @@ void PitchShifterModule::advanceSample()
     mixRamp.advance();
 
     if (isModulated)
-    {
-        const auto p = pitch->load (std::memory_order_relaxed);
-        setSemitones (pitchToSemitones (p + modulationValue (0) * ((float) maximumSemitones - p)));
-        const auto mixValue = mix->load (std::memory_order_relaxed);
-        setMix ((mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f);
-    }
+        advanceModulated();
 }
 
-float PitchShifterModule::step (Voice& voice, float input) noexcept
+VELM_OUT_OF_LINE void PitchShifterModule::advanceModulated() noexcept
+{
+    const auto p = pitch->load (std::memory_order_relaxed);
+    const auto newSemitones = pitchToSemitones (p + modulationValue (0) * ((float) maximumSemitones - p));
+    if (newSemitones != semitones)
+        setSemitones (newSemitones);
+
+    const auto mixValue = mix->load (std::memory_order_relaxed);
+    const auto newMix = juce::jlimit (0.0f, 1.0f, (mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f);
+    if (newMix != currentMix) // otherwise the gains already belong to it
+        setMix (newMix);
+}
+
+forcedinline float PitchShifterModule::step (Voice& voice, float input) noexcept
 {
     const auto circle = voice.circleSize;
+    const auto circleSamples = voice.circleSamples;
+    const auto writeIndex = voice.writeIndex;
+    const auto phase = voice.phase;
     auto* samples = voice.buffer.data();
+    const auto* gains = gainByDistance.data();
     double sum = 0.0;
 
+   #if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC unroll 4
+   #endif
     for (size_t k = 0; k < (size_t) headCount; ++k)
     {
-        auto p = voice.phase + voice.headOffsets[k];
+        auto p = phase + voice.headOffsets[k];
         if (p >= circle)
             p -= circle;
 
         const auto i = (int) p;
-        const auto j = i + 1 < circle ? i + 1 : 0;
+        const auto j = i + 1 < circleSamples ? i + 1 : 0;
         const auto v = samples[i] + (samples[j] - samples[i]) * (p - i);
 
-        // Distance ahead of the write position, counted forward round the circle.
-        auto d = i - voice.writeIndex;
+        // Distance ahead of the write position, counted forward round the
+        // circle. The circle is whole, so adding it as an integer is exact;
+        // more than one turn is only needed just after the circle shrank.
+        auto d = i - writeIndex;
         while (d < 0)
-            d = (int) (d + circle);
+            d += circleSamples;
 
-        const auto w = juce::jmin (windowSize - 1, (int) (d * voice.invCircleSize * windowSize));
-        sum += v * window[w];
+        sum += v * gains[d];
     }
 
-    voice.phase += voice.ratio;
-    while (voice.phase >= circle)
-        voice.phase -= circle;
+    auto nextPhase = phase + voice.ratio;
+    while (nextPhase >= circle)
+        nextPhase -= circle;
+    voice.phase = nextPhase;
 
     sum *= headSumScale;
 
     // The fed-back part is clipped so the loop cannot run away.
-    const auto f = (double) juce::jlimit (0.0f, 1.0f, feedbackGain);
-    samples[voice.writeIndex] = input + juce::jlimit (-1.0, 1.0, sum * f);
-    voice.writeIndex = voice.writeIndex + 1 < circle ? voice.writeIndex + 1 : 0;
+    samples[writeIndex] = input + juce::jlimit (-1.0, 1.0, sum * feedbackFactor);
+    voice.writeIndex = writeIndex + 1 < circleSamples ? writeIndex + 1 : 0;
 
     return (float) (wetGain * sum + dryGain * (double) input);
 }
 
 float PitchShifterModule::processSample (float input, int channel)
 {
-    if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, (int) voices.size()))
+    if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, numVoices))
         return input; // not prepared yet, or a channel without a voice
 
     return step (voices[(size_t) channel], input);
@@ -253,6 +304,7 @@ void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Feedback is read here too, so the block gives what the per-sample path
     // gives with the same parameters.
     feedbackGain = feedback->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
+    feedbackFactor = (double) juce::jlimit (0.0f, 1.0f, feedbackGain);
 
     const auto p = pitch->load (std::memory_order_relaxed);
     auto mixValue = mix->load (std::memory_order_relaxed);
@@ -270,9 +322,7 @@ void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     mixRamp.setTarget (mixValue, mixRampSteps);
     setMix (mixRamp.current * 0.01f);
 
-    const auto sizeMs = size->load (std::memory_order_relaxed);
-    for (auto& voice : voices)
-        setCircleSize (voice, sizeMs);
+    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
     setSemitones (newSemitones);
 
     const auto channels = juce::jmin (buffer.getNumChannels(), (int) voices.size());

@@ -4,6 +4,7 @@
 #include "modules/LinearRamp.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace velm
@@ -61,19 +62,29 @@ private:
         double phase = 0.0;
         double circleSize = 0.0;
         double invCircleSize = 0.0;
+        double windowScale = 0.0; // invCircleSize * windowSize, exact (a power of two)
+        int circleSamples = 0;    // circleSize, which is always whole
         double ratio = 1.0;
         std::array<double, headCount> headOffsets {};
     };
 
-    /** Circle length in whole samples from the Size parameter; a change wraps
-        the phase into the new circle and respaces the heads. */
-    void setCircleSize (Voice& voice, float sizeMs) noexcept;
+    /** Circle length in whole samples from the Size parameter. */
+    double circleSizeFor (float sizeMs) noexcept;
+
+    /** Sets a voice's circle; a change wraps the phase into the new circle
+        and respaces the heads. */
+    static void setCircleSize (Voice& voice, double newSize) noexcept;
+
+    /** Sets every voice's circle and, when it changed, the head gains by
+        distance for it. */
+    void setCircleSizes (double newSize) noexcept;
 
     void setSemitones (int newSemitones) noexcept;
     void setMix (float mixFraction) noexcept;
     static int pitchToSemitones (float pitch) noexcept;
 
     float step (Voice& voice, float input) noexcept;
+    void advanceModulated() noexcept;
 
     std::atomic<float>* pitch = nullptr;
     std::atomic<float>* size = nullptr;
@@ -85,15 +96,31 @@ private:
     const double* ratios = nullptr;
 
     std::vector<Voice> voices;
+    int numVoices = 0;
     int bufferLength = 0;
+
+    // The window value for each whole distance d of a head ahead of the write
+    // position, window[min(windowSize - 1, trunc(d * windowScale))], for the
+    // circle the voices share: looked up by d instead of converting and
+    // scaling it for every head of every sample. Sized in prepare.
+    std::vector<double> gainByDistance;
+    int gainByDistanceCircle = 0;
+
+    // The last circleSizeFor conversion; NaN: none yet.
+    float sizeForCircle = std::numeric_limits<float>::quiet_NaN();
+    double rateForCircle = 0.0;
+    int lengthForCircle = -1;
+    double circleForSize = 1.0;
 
     LinearRampF mixRamp { 100.0f };
     int mixRampSteps = 0;
     float feedbackGain = 0.0f;
+    double feedbackFactor = 0.0; // feedbackGain clamped to 0..1, as the loop uses it
     int semitones = 0;
     float currentMix = 1.0f;
-    float dryGain = 0.0f;
-    float wetGain = 1.0f;
+    // The crossfade gains are floats, kept widened for the double mix.
+    double dryGain = 0.0;
+    double wetGain = 1.0;
 };
 
 } // namespace velm

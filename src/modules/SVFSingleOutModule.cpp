@@ -1,5 +1,6 @@
 #include "modules/SVFSingleOutModule.h"
 
+#include "modules/CompilerHints.h"
 #include "modules/ParameterFactory.h"
 #include "modules/TempoDivisions.h"
 #include "modulation/ModulationMatrix.h"
@@ -16,6 +17,37 @@ constexpr double pi = 3.14159265358979323846;
 
 // Drive into the band-pass saturation; keeps the resonance peak bounded.
 constexpr double saturationDrive = 1.018;
+
+/** tanh within about one unit in the last place (as close to the exact
+    value as the C library's, which is off by up to two), at about half its
+    cost and latency: it sits in the filter's feedback loop, on every sample
+    of both channels.
+
+    Below 1 it is Lambert's continued fraction for tanh cut after nine terms,
+    x * P(x^2) / Q(x^2) with whole coefficients (truncation error under
+    3e-17), written as x - x z S(z) / Q(z) so the rounding of the fraction
+    is scaled down by the correction's size (at most 0.24 x); the polynomials
+    are evaluated in pairs of terms to shorten the chain of dependent steps.
+    From 1 on, 1 - 2 / (e^2x + 1) has no cancellation to fear. Computed on
+    |x| and given x's sign, so the function stays exactly odd. */
+inline double saturate (double x) noexcept
+{
+    const auto ax = std::abs (x);
+    double t;
+    if (ax < 1.0)
+    {
+        const auto z = ax * ax;
+        const auto z2 = z * z;
+        const auto s = (810810.0 * z + 11486475.0) + z2 * (44.0 * z + 12870.0);
+        const auto q = (16216200.0 * z + 34459425.0) + z2 * ((13860.0 * z + 945945.0) + 45.0 * z2);
+        t = ax - ax * z * s / q;
+    }
+    else
+    {
+        t = 1.0 - 2.0 / (std::exp (ax + ax) + 1.0);
+    }
+    return std::copysign (t, x);
+}
 } // namespace
 
 SVFSingleOutModule::SVFSingleOutModule (juce::String moduleName, int channels)
@@ -70,6 +102,15 @@ void SVFSingleOutModule::reset()
 
 void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonancePercent) noexcept
 {
+    // Settled ramps ask for the same coefficients block after block: the
+    // tangent and the divisions are only worked out again when an input moved.
+    if (cutoffHz == coefficientCutoff && resonancePercent == coefficientResonance && sampleRate == coefficientRate)
+        return;
+
+    coefficientCutoff = cutoffHz;
+    coefficientResonance = resonancePercent;
+    coefficientRate = sampleRate;
+
     const auto r = resonancePercent * 0.01;
     const auto q = 0.5 + 9.5 * r * r;
     damping = 1.0 / (2.0 * q);
@@ -81,9 +122,16 @@ void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonanceP
     h = 1.0 / (1.0 + 2.0 * damping * g + g * g);
 }
 
-int SVFSingleOutModule::readMode() const noexcept
+int SVFSingleOutModule::readMode() noexcept
 {
-    return roundToIndex (mode->load (std::memory_order_relaxed));
+    // Read every frame; rounded again only when it moved.
+    const auto raw = mode->load (std::memory_order_relaxed);
+    if (raw != modeRaw)
+    {
+        modeRaw = raw;
+        modeRounded = roundToIndex (raw);
+    }
+    return modeRounded;
 }
 
 void SVFSingleOutModule::updateFromParameters()
@@ -104,20 +152,23 @@ void SVFSingleOutModule::advanceSample()
     currentMode = readMode();
 
     if (isModulated)
-    {
-        const auto m1 = modulationValue (0);
-        const auto m2 = modulationValue (1);
-        const auto cut = cutoff->load (std::memory_order_relaxed);
-        const auto res = resonance->load (std::memory_order_relaxed);
-        computeCoefficients (cut + m1 * m1 * (maximumCutoff - cut), res + m2 * (100.0f - res));
-    }
+        advanceModulated();
 }
 
-double SVFSingleOutModule::filter (ChannelState& state, double x) const noexcept
+VELM_OUT_OF_LINE void SVFSingleOutModule::advanceModulated() noexcept
+{
+    const auto m1 = modulationValue (0);
+    const auto m2 = modulationValue (1);
+    const auto cut = cutoff->load (std::memory_order_relaxed);
+    const auto res = resonance->load (std::memory_order_relaxed);
+    computeCoefficients (cut + m1 * m1 * (maximumCutoff - cut), res + m2 * (100.0f - res));
+}
+
+forcedinline double SVFSingleOutModule::filter (ChannelState& state, double x) const noexcept
 {
     const auto hp = (x - k * state.s1 - state.s2) * h;
     const auto u = g * hp;
-    const auto bp = std::tanh (saturationDrive * (u + state.s1));
+    const auto bp = saturate (saturationDrive * (u + state.s1));
     state.s1 = u + bp;
     const auto w = g * bp;
     const auto lp = w + state.s2;

@@ -3,6 +3,7 @@
 #include "modules/AudioEffectModule.h"
 #include "modules/LinearRamp.h"
 
+#include <limits>
 #include <vector>
 
 namespace velm
@@ -60,7 +61,8 @@ private:
     };
 
     void computeCoefficients (double cutoffHz, double resonancePercent) noexcept;
-    int readMode() const noexcept;
+    int readMode() noexcept;
+    void advanceModulated() noexcept;
     double filter (ChannelState& state, double x) const noexcept;
 
     std::atomic<float>* mode = nullptr;
@@ -74,7 +76,14 @@ private:
     double h = 1.0;
     double k = 1.0;
     double damping = 1.0;
+
+    // The inputs the coefficients above were computed from; NaN: none yet.
+    double coefficientCutoff = std::numeric_limits<double>::quiet_NaN();
+    double coefficientResonance = std::numeric_limits<double>::quiet_NaN();
+    double coefficientRate = std::numeric_limits<double>::quiet_NaN();
     int currentMode = lowPass;
+    float modeRaw = std::numeric_limits<float>::quiet_NaN(); // NaN: not read yet
+    int modeRounded = lowPass;
 
     LinearRampF cutoffRamp { 11000.0f };
     LinearRampF resonanceRamp { 0.0f };

@@ -1,5 +1,6 @@
 #include "modules/SimpleDelayModule.h"
 
+#include "modules/CompilerHints.h"
 #include "modules/EqualPowerCrossfade.h"
 #include "modules/ParameterFactory.h"
 #include "modules/TempoDivisions.h"
@@ -19,7 +20,8 @@ constexpr float defaultBarLengthMs = 2000.0f; // 120 BPM, used when no tempo rec
 
 SimpleDelayModule::SimpleDelayModule (juce::String moduleName, int channels)
     : AudioEffectModule (std::move (moduleName), channels),
-      lines ((size_t) juce::jmax (0, channels))
+      lines ((size_t) juce::jmax (0, channels)),
+      numLines ((int) lines.size())
 {
     setMix (0.0f);
 }
@@ -121,10 +123,24 @@ double SimpleDelayModule::msToSamples (double ms) const noexcept
 
 void SimpleDelayModule::retargetLines (double delaySamples) noexcept
 {
-    for (auto& line : lines)
+    if (lines.empty())
+        return;
+
+    // The lines normally glide in step, and a ramp re-aimed from the same
+    // place over the same steps comes out the same: one division serves all.
+    auto& first = lines.front();
+    const auto firstStart = first.timeRamp.current;
+    first.targetDelay = delaySamples;
+    first.timeRamp.setTarget (delaySamples, first.smoothingSteps);
+
+    for (size_t i = 1; i < lines.size(); ++i)
     {
+        auto& line = lines[i];
         line.targetDelay = delaySamples;
-        line.timeRamp.setTarget (delaySamples, line.smoothingSteps);
+        if (line.timeRamp.current == firstStart && line.smoothingSteps == first.smoothingSteps)
+            line.timeRamp = first.timeRamp;
+        else
+            line.timeRamp.setTarget (delaySamples, line.smoothingSteps);
     }
 }
 
@@ -139,6 +155,7 @@ void SimpleDelayModule::setMix (float mixFraction) noexcept
 void SimpleDelayModule::readSwitchesAndFeedback() noexcept
 {
     feedbackGain = feed->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
+    feedbackFactor = (double) feedbackGain;
     syncOn = sync->load (std::memory_order_relaxed) > 0.5f;
     pingPongOn = pingPong->load (std::memory_order_relaxed) > 0.5f;
 }
@@ -157,57 +174,65 @@ void SimpleDelayModule::advanceSample()
     mixRamp.advance();
 
     if (isModulated)
-    {
-        retargetLines (msToSamples (delayTimeMs (modulationValue (0), true)));
-        const auto mixValue = mix->load (std::memory_order_relaxed);
-        setMix ((mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f);
-    }
+        advanceModulated();
 }
 
-double SimpleDelayModule::writeAndRead (DelayLine& line, double toWrite) noexcept
+VELM_OUT_OF_LINE void SimpleDelayModule::advanceModulated() noexcept
+{
+    retargetLines (msToSamples (delayTimeMs (modulationValue (0), true)));
+    const auto mixValue = mix->load (std::memory_order_relaxed);
+    const auto newMix = (mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f;
+    if (newMix != currentMix) // otherwise the gains already belong to it
+        setMix (newMix);
+}
+
+forcedinline double SimpleDelayModule::writeAndRead (DelayLine& line, double toWrite) noexcept
 {
     const auto length = bufferLength;
+    const auto lengthAsDouble = (double) length;
     auto* samples = line.buffer.data();
 
-    samples[line.writeIndex] = toWrite;
-    if (++line.writeIndex >= length)
-        line.writeIndex = 0;
+    auto writeIndex = line.writeIndex;
+    samples[writeIndex] = toWrite;
+    if (++writeIndex >= length)
+        writeIndex = 0;
+    line.writeIndex = writeIndex;
 
     double readPosition;
     if (line.smoothingOn)
     {
         line.timeRamp.advance();
-        readPosition = line.writeIndex - line.timeRamp.current;
+        readPosition = writeIndex - line.timeRamp.current;
     }
     else
     {
-        readPosition = line.writeIndex - line.targetDelay;
+        readPosition = writeIndex - line.targetDelay;
     }
 
-    if (readPosition >= length)
-        readPosition -= length;
+    if (readPosition >= lengthAsDouble)
+        readPosition -= lengthAsDouble;
     if (readPosition < 0.0)
-        readPosition += length;
+        readPosition += lengthAsDouble;
     if (readPosition < 0.0)
         readPosition = 0.0;
-    else if (readPosition >= length)
-        readPosition = length - 1;
+    else if (readPosition >= lengthAsDouble)
+        readPosition = lengthAsDouble - 1.0;
 
     const auto i = (int) readPosition;
     const auto j = i >= length - 1 ? 0 : i + 1;
     return samples[i] + (samples[j] - samples[i]) * (readPosition - i);
 }
 
-float SimpleDelayModule::processNormal (float input, int channel) noexcept
+forcedinline float SimpleDelayModule::processNormal (float input, int channel) noexcept
 {
     auto& line = lines[(size_t) channel];
     const auto x = (double) input;
-    const auto y = writeAndRead (line, feedbackGain * line.lastOutput + x);
+    const auto y = writeAndRead (line, feedbackFactor * line.lastOutput + x);
     line.lastOutput = y;
     return (float) (wetGain * y + dryGain * x);
 }
 
-float SimpleDelayModule::processPingPong (float input, int channel) noexcept
+forcedinline float SimpleDelayModule::processPingPong (float input, int channel) noexcept
 {
     // Each side's line is fed from the other side, so an echo alternates.
     float crossInput, crossOutput;
@@ -226,7 +251,7 @@ float SimpleDelayModule::processPingPong (float input, int channel) noexcept
 
     auto& line = lines[(size_t) channel];
     line.lastOutput = crossOutput;
-    const auto y = writeAndRead (line, (double) crossOutput * feedbackGain + crossInput);
+    const auto y = writeAndRead (line, (double) crossOutput * feedbackFactor + crossInput);
 
     if (channel == 0)
         leftOutput = (float) y;
@@ -238,7 +263,7 @@ float SimpleDelayModule::processPingPong (float input, int channel) noexcept
 
 float SimpleDelayModule::processSample (float input, int channel)
 {
-    if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, (int) lines.size()))
+    if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, numLines))
         return input; // not prepared yet, or a channel without a line
 
     return pingPongOn ? processPingPong (input, channel) : processNormal (input, channel);

@@ -65,6 +65,7 @@ private:
     double writeAndRead (DelayLine& line, double toWrite) noexcept;
 
     float processNormal (float input, int channel) noexcept;
+    void advanceModulated() noexcept;
     float processPingPong (float input, int channel) noexcept;
 
     /** Everything the block path and updateFromParameters read once per block,
@@ -80,14 +81,17 @@ private:
     juce::String timeID, mixID;
 
     std::vector<DelayLine> lines;
+    int numLines = 0;
     int bufferLength = 0;
 
     LinearRampF mixRamp { 0.0f };
     int mixRampSteps = 0;
     float feedbackGain = 0.0f;
+    double feedbackFactor = 0.0; // feedbackGain widened, as the lines use it
     float currentMix = 0.0f;
-    float dryGain = 1.0f;
-    float wetGain = 0.0f;
+    // The crossfade gains are floats, kept widened for the double mix.
+    double dryGain = 1.0;
+    double wetGain = 0.0;
     bool syncOn = false;
     bool pingPongOn = false;
 

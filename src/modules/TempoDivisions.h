@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
 namespace velm
 {
 
@@ -41,7 +45,13 @@ inline constexpr std::array<TempoDivision, numTempoDivisions> tempoDivisions {{
 /** Rounds an index-like parameter value to the nearest integer, halves to even. */
 inline int roundToIndex (float value) noexcept
 {
+   #if defined(__SSE__) || defined(_M_X64)
+    // The conversion instruction rounds in the current mode, as nearbyint
+    // does, without a library call: this runs per sample while modulated.
+    return _mm_cvtss_si32 (_mm_set_ss (value));
+   #else
     return static_cast<int> (std::nearbyint (value));
+   #endif
 }
 
 /** Notes per bar of the division that a synced parameter value selects,

@@ -66,7 +66,8 @@ void CorvaneAudioProcessor::handleProgramChanges (const juce::MidiBuffer& midi)
 
 void CorvaneAudioProcessor::performPendingReset() noexcept
 {
-    if (! resetRequested.exchange (false, std::memory_order_acq_rel))
+    // A plain load first: the locked exchange is only paid when a reset is due.
+    if (! resetRequested.load (std::memory_order_acquire) || ! resetRequested.exchange (false, std::memory_order_acq_rel))
         return;
 
     for (auto& chain : chains)
@@ -91,9 +92,11 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     performPendingReset();
 
     auto& matrix = *modulationMatrix;
-    matrix.update();
-    for (int row = 0; row < numModulationTargets; ++row)
-        modulationDepths[(size_t) row].store (matrix.depthOfRow (row), std::memory_order_relaxed);
+    // Depths only move with the matrix parameters, which update() re-reads
+    // only when one of them changed.
+    if (matrix.update())
+        for (int row = 0; row < numModulationTargets; ++row)
+            modulationDepths[(size_t) row].store (matrix.depthAtLastUpdate (row), std::memory_order_relaxed);
 
     std::array<bool, 3> bypassed {};
     for (size_t i = 0; i < chains.size(); ++i)
@@ -119,14 +122,24 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // A ramp whose step no longer moves its value (settled, or re-aimed at
+    // where it already is) gives the same crossfade on every frame: worked
+    // out once, and the ramp's countdown is caught up after the loop.
+    const auto dryWetSettled = ! dryWetModulated && dryWetRamp.isSettled();
+    const auto settledGains = velm::equalPowerCrossfade (dryWetRamp.current * 0.01f);
+
     for (int s = 0; s < numSamples; ++s)
     {
         matrix.advanceSources();
-        dryWetRamp.advance();
 
-        const auto wet = dryWetModulated ? ((100.0f - dryWetSet) * matrix.value (dryWetTargetRow) + dryWetSet) * 0.01f
-                                         : dryWetRamp.current * 0.01f;
-        const auto gains = velm::equalPowerCrossfade (wet);
+        auto gains = settledGains;
+        if (! dryWetSettled)
+        {
+            dryWetRamp.advance();
+            const auto wet = dryWetModulated ? ((100.0f - dryWetSet) * matrix.value (dryWetTargetRow) + dryWetSet) * 0.01f
+                                             : dryWetRamp.current * 0.01f;
+            gains = velm::equalPowerCrossfade (wet);
+        }
 
         router->advanceFrame (plan);
 
@@ -144,11 +157,13 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
+    if (dryWetSettled)
+        dryWetRamp.advance (numSamples);
+
     dcBlocker->processBlock (buffer, midi, numSamples);
 
     if (scopeEnabled.load (std::memory_order_relaxed) && buffer.getNumChannels() >= 2)
-        for (int s = 0; s < numSamples; ++s)
-            scope.offer ((channels[1][s] + channels[0][s]) * 0.5f);
+        scope.offerBlock (channels[0], channels[1], numSamples);
 
     gainRamp.advance (numSamples);
 }

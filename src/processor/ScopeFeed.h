@@ -28,6 +28,16 @@ public:
             counter = 0;
     }
 
+    /** offer() for every frame of a stereo block, visiting only the frames
+        that become points. */
+    void offerBlock (const float* left, const float* right, int numFrames) noexcept
+    {
+        for (auto s = (decimation - counter) % decimation; s < numFrames; s += decimation)
+            push ((right[s] + left[s]) * 0.5f);
+
+        counter = (counter + numFrames) % decimation;
+    }
+
     void push (float point) noexcept
     {
         const auto next = (head.load (std::memory_order_relaxed) + 1) & (size - 1);
