@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 machine, builds, and runs every test
-# of the Release build. With CORVANE_SANITIZERS=1 it then runs
-# scripts/sanitizers.sh: the tests under ASan + UBSan, the concurrency stress
-# tests under TSan and a bounded run of every fuzz target.
+# of the Release build, then scripts/sanitizers.sh: the tests under
+# ASan + UBSan, the concurrency stress tests under TSan and a bounded run of
+# every fuzz target. CORVANE_SANITIZERS=0 stops after the Release tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -13,8 +13,6 @@ configure_and_build "$build_dir"
 # keeps anything that wants one happy on a headless machine.
 (cd "$build_dir" && xvfb-run -a ctest --output-on-failure --timeout 900 -j 1 "$@")
 
-# The sanitizer and fuzzing stages build JUCE three more times; they run on
-# request until their cold run time has been measured against CI's budget.
-if [ "${CORVANE_SANITIZERS:-0}" = 1 ]; then
+if [ "${CORVANE_SANITIZERS:-1}" != 0 ]; then
     "$repo_root/scripts/sanitizers.sh" "$@"
 fi

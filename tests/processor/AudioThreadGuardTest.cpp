@@ -17,6 +17,8 @@ using namespace corvane::test;
 
 TEST (AudioThreadGuard, CatchesLocksFilesAllocationsAndWaitsOnItsOwnThreadOnly)
 {
+    if (! ScopedAudioThreadGuard::watches)
+        GTEST_SKIP() << "this build cannot watch the C library's calls";
     std::mutex mutex;
     const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-guard-probe");
     path.replaceWithText ("x");
@@ -254,6 +256,8 @@ class AudioThreadGuardTest : public ::testing::TestWithParam<Configuration>
 // processing suspended, under JUCE's callback lock.
 TEST_P (AudioThreadGuardTest, ProcessBlockAllocatesLocksWaitsAndTouchesFilesNever)
 {
+    if (! ScopedAudioThreadGuard::watches)
+        GTEST_SKIP() << "this build cannot watch the C library's calls";
     const auto& configuration = GetParam();
 
     CorvaneAudioProcessor processor;

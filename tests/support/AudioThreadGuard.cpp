@@ -49,7 +49,7 @@ struct ThreadState
 // reaching it never allocates, even on a thread's first call.
 thread_local ThreadState state;
 
-CORVANE_UNINSTRUMENTED inline void note (Kind kind, const char* name) noexcept
+[[maybe_unused]] CORVANE_UNINSTRUMENTED inline void note (Kind kind, const char* name) noexcept
 {
     auto& s = state;
     if (! s.active)
@@ -61,7 +61,7 @@ CORVANE_UNINSTRUMENTED inline void note (Kind kind, const char* name) noexcept
 }
 
 /** The next definition of `name`, looked up once into `slot`. */
-CORVANE_UNINSTRUMENTED void* nextDefinition (void*& slot, const char* name) noexcept
+[[maybe_unused]] CORVANE_UNINSTRUMENTED void* nextDefinition (void*& slot, const char* name) noexcept
 {
     auto* function = __atomic_load_n (&slot, __ATOMIC_ACQUIRE);
     if (function == nullptr)
@@ -73,7 +73,11 @@ CORVANE_UNINSTRUMENTED void* nextDefinition (void*& slot, const char* name) noex
     }
     return function;
 }
+} // namespace
 
+#if CORVANE_AUDIO_THREAD_GUARD_WATCHES
+namespace
+{
 //==============================================================================
 // The allocator's own entry points need care: dlsym may allocate while the
 // next malloc is being looked up, so those allocations are served from a
@@ -370,6 +374,8 @@ CORVANE_UNINSTRUMENTED size_t fread (void* buffer, size_t size, size_t count, FI
 CORVANE_UNINSTRUMENTED size_t fwrite (const void* buffer, size_t size, size_t count, FILE* f) { note (fileAccess, "fwrite"); return FORWARD (fwrite) (buffer, size, count, f); }
 
 } // extern "C"
+
+#endif // CORVANE_AUDIO_THREAD_GUARD_WATCHES
 
 //==============================================================================
 namespace corvane::test

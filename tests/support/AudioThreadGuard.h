@@ -3,6 +3,20 @@
 #include <array>
 #include <string>
 
+// TSan intercepts the same C library functions and must see them first
+// (its runtime is not set up when the first allocation arrives), so under
+// TSan the binary does not define them and the guard sees nothing.
+#if defined(__SANITIZE_THREAD__)
+ #define CORVANE_AUDIO_THREAD_GUARD_WATCHES 0
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define CORVANE_AUDIO_THREAD_GUARD_WATCHES 0
+ #endif
+#endif
+#ifndef CORVANE_AUDIO_THREAD_GUARD_WATCHES
+ #define CORVANE_AUDIO_THREAD_GUARD_WATCHES 1
+#endif
+
 namespace corvane::test
 {
 
@@ -35,6 +49,9 @@ struct AudioThreadActivity
 class ScopedAudioThreadGuard
 {
 public:
+    /** False in builds where the calls cannot be watched (see above). */
+    static constexpr bool watches = CORVANE_AUDIO_THREAD_GUARD_WATCHES != 0;
+
     ScopedAudioThreadGuard();
     ~ScopedAudioThreadGuard();
 
