@@ -203,6 +203,23 @@ VELM_OUT_OF_LINE void LFOModulator::advanceModulated() noexcept
         setWave (wave);
 }
 
+forcedinline float LFOModulator::valueAt (float position) const noexcept
+{
+    auto e = (float) tableSize * position;
+    if (e >= (float) tableSize)
+        e = (float) (tableSize - 1);
+
+    const auto i = (int) e;
+    const auto j = i >= tableSize - 1 ? 0 : i + 1;
+    const auto t = table[i] + (table[j] - table[i]) * (e - (float) i);
+    return (t + 1.0f) * 0.5f;
+}
+
+void LFOModulator::catchUpValue() noexcept
+{
+    value = valueAt (lastPosition);
+}
+
 void LFOModulator::advanceSample()
 {
     if (isModulated)
@@ -216,14 +233,7 @@ void LFOModulator::advanceSample()
 
     // The random waves step through their table once per cycle instead of
     // sweeping it within the cycle.
-    const auto position = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
-    auto e = (float) tableSize * position;
-    if (e >= (float) tableSize)
-        e = (float) (tableSize - 1);
-
-    const auto i = (int) e;
-    const auto j = i >= tableSize - 1 ? 0 : i + 1;
-    const auto t = table[i] + (table[j] - table[i]) * (e - (float) i);
+    lastPosition = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
 
     if (previousPhase > p)
     {
@@ -233,7 +243,10 @@ void LFOModulator::advanceSample()
     }
     previousPhase = p;
 
-    value = (t + 1.0f) * 0.5f;
+    // The table is only read for an LFO that something listens to; the value
+    // depends on nothing but the position, so it can be caught up later.
+    if (valueNeeded)
+        value = valueAt (lastPosition);
 }
 
 } // namespace velm

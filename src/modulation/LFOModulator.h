@@ -56,6 +56,8 @@ private:
     void setWave (int wave) noexcept;
     void advanceModulated() noexcept;
     float barLengthMs() const noexcept;
+    float valueAt (float position) const noexcept;
+    void catchUpValue() noexcept override;
 
     std::atomic<float>* waveParameter = nullptr;
     std::atomic<float>* rateParameter = nullptr;
@@ -69,6 +71,7 @@ private:
     float phase = 0.0f;
     float increment = 0.0f;
     float previousPhase = 0.0f;
+    float lastPosition = 0.0f; // where the last frame read the table, 0..1
     int randomStep = 0;
     bool syncOn = false;
     bool highRateOn = false;

@@ -160,6 +160,16 @@ void ModulationMatrix::readAmounts() noexcept
         depths[row] = scale == 0.0f ? 0.0f : juce::jlimit (0.0f, 1.0f, absSum * scale * globalScale);
     }
 
+    // A source that no active row listens to need not work out its value.
+    const auto keepAll = sourceValuesKept.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < numSources; ++i)
+    {
+        bool listenedTo = keepAll;
+        for (size_t row = 0; row < numRows && ! listenedTo; ++row)
+            listenedTo = active[row] != 0 && amounts[row * numColumns + i] != 0.0f;
+        sourcePointers[i]->setValueNeeded (listenedTo);
+    }
+
     // The per-frame batch: every active row that no source reads, its terms
     // laid out source by source so the rows sit side by side.
     std::fill (rowLane.begin(), rowLane.end(), (int) batchStride);

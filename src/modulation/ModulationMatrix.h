@@ -107,6 +107,15 @@ public:
         frameValuesValid = true;
     }
 
+    /** Keeps every source working out its value each frame even when no row
+        listens to it, for whoever reads the values directly (a display).
+        Any thread; takes effect at the next block. */
+    void keepSourceValuesCurrent (bool keep) noexcept
+    {
+        sourceValuesKept.store (keep, std::memory_order_relaxed);
+        amountsChanged.store (true, std::memory_order_release);
+    }
+
     static constexpr const char* globalScaleID = "Modulations_Global_Scale";
 
 private:
@@ -157,6 +166,7 @@ private:
     std::atomic<float>* globalScalePointer = nullptr;
     float globalScale = 1.0f;
     std::atomic<bool> amountsChanged { true };
+    std::atomic<bool> sourceValuesKept { false };
     juce::StringArray listenedIDs;
 };
 

@@ -36,7 +36,21 @@ public:
 
     void setHostTempo (const HostTempoInfo* tempo) noexcept { hostTempo = tempo; }
 
+    /** Whether anything reads the value; the matrix tells each source when
+        its amounts change. A source may skip working out a value that nobody
+        reads, but must give the last frame's value the moment it is wanted
+        again. Audio thread. */
+    void setValueNeeded (bool needed) noexcept
+    {
+        if (needed && ! valueNeeded)
+            catchUpValue();
+        valueNeeded = needed;
+    }
+
 protected:
+    /** Sets `value` to what the last advanceSample() would have set. */
+    virtual void catchUpValue() noexcept {}
+
     /** Stores the rate and its period when it differs from the stored one. */
     void updateSampleRate (double newSampleRate) noexcept
     {
@@ -53,6 +67,7 @@ protected:
     double samplePeriod = 1.0 / 44100.0;
     juce::String name;
     float value = 0.0f;
+    bool valueNeeded = true;
     const HostTempoInfo* hostTempo = nullptr;
 };
 

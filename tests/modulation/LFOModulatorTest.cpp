@@ -355,5 +355,56 @@ TEST_F (LFOModulatorTest, ParametersAndTexts)
     EXPECT_EQ (lfo.getModulatableParameterIDs(), (juce::StringArray { "LFO_1_Rate", "LFO_1_Wave" }));
 }
 
+// An LFO that nothing listens to skips its table; the first frame after a
+// row starts listening must still see the value it would have had.
+TEST (LFOModulatorValues, AnLFONobodyListenedToGivesItsTrueValueOnceRouted)
+{
+    struct Pair
+    {
+        explicit Pair (bool keepValues)
+        {
+            rig.finish();
+            rig.matrix.keepSourceValuesCurrent (keepValues);
+            rig.set ("LFO_2_Rate", 3.0f);
+            rig.route ("LFO_1", "LFO_2_Rate", 40.0f);
+            first.prepare (44100.0, 64);
+            second.prepare (44100.0, 64);
+        }
+
+        ModulationRig rig;
+        LFOModulator& first = rig.addSource<LFOModulator> ("LFO_1");
+        LFOModulator& second = rig.addSource<LFOModulator> ("LFO_2");
+    };
+
+    Pair lazy (false), reference (true);
+    int framesCompared = 0;
+    bool rateMoved = false;
+
+    for (int blockIndex = 0; blockIndex < 40; ++blockIndex)
+    {
+        // LFO_1 reads LFO_2 (a later source) at its previous frame's value,
+        // so the switch shows in the very first frame after it.
+        if (blockIndex == 20)
+            for (auto* pair : { &lazy, &reference })
+                pair->rig.route ("LFO_2", "LFO_1_Rate", 70.0f);
+
+        for (auto* pair : { &lazy, &reference })
+            pair->rig.matrix.update();
+
+        for (int i = 0; i < 64; ++i)
+        {
+            lazy.rig.matrix.advanceSources();
+            reference.rig.matrix.advanceSources();
+            ASSERT_EQ (lazy.first.getValue(), reference.first.getValue()) << "block " << blockIndex << ", frame " << i;
+            ASSERT_EQ (lazy.first.getIncrement(), reference.first.getIncrement()) << "block " << blockIndex << ", frame " << i;
+            ++framesCompared;
+            rateMoved = rateMoved || lazy.first.getIncrement() != 1.0f / 44100.0f;
+        }
+    }
+
+    EXPECT_EQ (framesCompared, 40 * 64);
+    EXPECT_TRUE (rateMoved);
+}
+
 } // namespace
 } // namespace corvane::test

@@ -26,7 +26,11 @@ struct ModulationRig
     }
 
     /** Creates the matrix parameters once every source and target exists. */
-    void finish() { matrix.createParameters(); }
+    void finish()
+    {
+        matrix.createParameters();
+        matrix.keepSourceValuesCurrent (true); // the tests read the sources' values directly
+    }
 
     void set (const juce::String& id, float realValue) { setParameter (processor.tree, id, realValue); }
 
