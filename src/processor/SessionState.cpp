@@ -90,8 +90,9 @@ bool nestingIsShallow (const char* text, size_t length)
     data means the blob was cut short, one that ends early or runs past the
     zero means the header lies, even when what it delimits happens to parse
     (the reader accepts a document without its final '>'). The zero itself
-    may be missing. The text must also not nest deeper than any state this
-    plug-in writes. */
+    may be missing. The text must be UTF-8, as this plug-in writes it (the
+    reader steps over the end of a text that stops inside a character), and
+    must not nest deeper than any state this plug-in writes. */
 bool isWellFormedBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
@@ -106,6 +107,7 @@ bool isWellFormedBlob (const void* data, int sizeInBytes)
         && length > 0 && length <= available
         && std::memchr (text, 0, length) == nullptr
         && (length == available || text[length] == 0)
+        && juce::CharPointer_UTF8::isValidString (text, (int) length)
         && nestingIsShallow (text, length);
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <optional>
 
 using namespace corvane::test;
@@ -244,7 +246,25 @@ TEST_F (SessionStateTest, BadDataChangesNothing)
         deeplyNested = out.toString();
     }
 
+    // Text that is not UTF-8: a character cut off after its first byte at
+    // the very end (the reader would step over the end of the text), and a
+    // stray continuation byte inside a value.
+    auto withRawBytes = [] (const juce::String& before, const char* raw, const juce::String& after)
+    {
+        juce::MemoryBlock text;
+        text.append (before.toRawUTF8(), before.getNumBytesAsUTF8());
+        text.append (raw, std::strlen (raw));
+        text.append (after.toRawUTF8(), after.getNumBytesAsUTF8());
+        const auto n = (juce::uint32) text.getSize();
+        const juce::uint8 header[] = { 'V', 'C', '2', '!', (juce::uint8) n, (juce::uint8) (n >> 8), (juce::uint8) (n >> 16), (juce::uint8) (n >> 24) };
+        juce::MemoryBlock block (header, sizeof (header));
+        block.append (text.getData(), text.getSize());
+        return block;
+    };
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "a cut-off character at the end", withRawBytes (goodText, "\xe1", {}) },
+        { "a stray continuation byte", withRawBytes ("<Corvane><PARAM id=\"Dry_Wet\" value=\"3", "\x9e", "\"/></Corvane>") },
         { "nothing", {} },
         { "one byte", firstBytes (1) },
         { "the header alone", firstBytes (8) },
