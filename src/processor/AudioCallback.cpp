@@ -26,7 +26,7 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 
 void CorvaneAudioProcessor::updateTempoFromHost()
 {
-    double bpm = 120.0;
+    auto bpm = velm::HostTempoInfo::defaultBpm;
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto hostBpm = position->getBpm())

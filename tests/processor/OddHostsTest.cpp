@@ -1,6 +1,10 @@
 #include "support/ProcessorHarness.h"
 
+#include "modulation/LFOModulator.h"
+
 #include <gtest/gtest.h>
+#include <optional>
+#include <limits>
 
 using namespace corvane::test;
 
@@ -37,6 +41,24 @@ void switchEverythingOn (CorvaneAudioProcessor& p)
     }
 }
 
+/** A host's transport that reports a fixed tempo, or none at all. */
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (std::optional<double> tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+        return info;
+    }
+
+private:
+    std::optional<double> bpm;
+};
+
 bool allFinite (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -54,9 +76,9 @@ TEST (OddHostsTest, EveryRateAndBlockSizeGivesFiniteOutput)
 
     juce::MidiBuffer midi;
     juce::Random random (4242);
-    for (const auto rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (const auto rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
     {
-        for (const auto blockSize : { 1, 17, 64, 4096 })
+        for (const auto blockSize : { 1, 17, 64, 4096, 8192 })
         {
             // The same instance is prepared again and again, as hosts do.
             processor.prepareToPlay (rate, blockSize);
@@ -82,6 +104,60 @@ TEST (OddHostsTest, EveryRateAndBlockSizeGivesFiniteOutput)
             ASSERT_TRUE (allFinite (buffer, size)) << rate << " Hz, block " << size;
             EXPECT_LT (buffer.getMagnitude (0, size), 100.0f);
         }
+    }
+}
+
+TEST (OddHostsTest, ZeroLengthBlocksAndOddTempiChangeNothingForTheWorse)
+{
+    CorvaneAudioProcessor processor;
+    switchEverythingOn (processor);
+    set (processor, "Delay_1_Sync", 1.0f);
+    set (processor, "LFO_1_Sync", 1.0f);
+    set (processor, "LFO_1_High_Rate_Enable", 0.0f);
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::MidiBuffer midi;
+    int frame = 0;
+    auto run = [&] (const char* what)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            // An empty block between real ones, as some hosts send.
+            juce::AudioBuffer<float> empty (2, 0);
+            processor.processBlock (empty, midi);
+
+            juce::AudioBuffer<float> buffer (2, 256);
+            fillSine (buffer, 440.0, 48000.0, frame, 0.8f);
+            frame += 256;
+            processor.processBlock (buffer, midi);
+            ASSERT_TRUE (allFinite (buffer, 256)) << what << ", block " << i;
+            ASSERT_LT (buffer.getMagnitude (0, 256), 100.0f) << what << ", block " << i;
+        }
+    };
+
+    run ("no play head");
+
+    const std::pair<const char*, std::optional<double>> tempi[] = {
+        { "no tempo", std::nullopt },
+        { "tempo 0", 0.0 },
+        { "negative tempo", -120.0 },
+        { "tempo NaN", std::numeric_limits<double>::quiet_NaN() },
+        { "infinite tempo", std::numeric_limits<double>::infinity() },
+        { "tempo beyond float", 1e300 },
+        { "absurd tempo", 1e30 },
+        { "tempo 999", 999.0 },
+    };
+    auto& lfo = dynamic_cast<velm::LFOModulator&> (processor.getModulationMatrix().getSource (0));
+    for (const auto& [what, tempo] : tempi)
+    {
+        FixedTempoPlayHead playHead (tempo);
+        processor.setPlayHead (&playHead);
+        run (what);
+        processor.setPlayHead (nullptr);
+
+        // A synced LFO comes through any of them still cycling.
+        run ("back to no play head");
+        EXPECT_TRUE (lfo.getPhase() >= 0.0f && lfo.getPhase() < 1.0f) << what << ": phase " << lfo.getPhase();
     }
 }
 
