@@ -2,6 +2,7 @@
 // hand the element to loadMap, then let every controller arrive.
 
 #include "FuzzSupport.h"
+#include "processor/UntrustedXml.h"
 
 using namespace corvane::fuzz;
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! file.replaceWithData (data, size))
         fail ("could not write the map file");
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = corvane::parseUntrustedXmlFile (file);
     if (xml == nullptr)
         return 0;
 

@@ -1,4 +1,5 @@
 #include "processor/CorvaneAudioProcessor.h"
+#include "processor/UntrustedXml.h"
 
 #include <cmath>
 
@@ -63,6 +64,13 @@ std::unique_ptr<juce::PropertiesFile> CorvaneAudioProcessor::createPropertiesFil
 
     // A missing or unreadable file simply leaves the set empty: every key
     // then reads as its default, and the file is (re)written on the first save.
+    // JUCE's reader cannot be trusted with every file (it can hang or run out
+    // of stack), so a file it could not safely read counts as unreadable
+    // before it gets the chance: it goes, as the first save would replace it.
+    const auto file = options.getDefaultFile();
+    if (file.existsAsFile() && ! corvane::isSafeXmlText (file.loadFileAsString()))
+        file.deleteFile();
+
     return std::make_unique<juce::PropertiesFile> (options);
 }
 

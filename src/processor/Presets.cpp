@@ -1,4 +1,5 @@
 #include "processor/CorvaneAudioProcessor.h"
+#include "processor/UntrustedXml.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ juce::String CorvaneAudioProcessor::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return loadErrorText;
 
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = corvane::parseUntrustedXmlFile (file);
     if (xml == nullptr)
         return loadErrorText;
 

@@ -1,4 +1,5 @@
 #include "processor/CorvaneAudioProcessor.h"
+#include "processor/UntrustedXml.h"
 
 #include <cstring>
 
@@ -10,81 +11,6 @@ const juce::String presetNameAttribute { "Preset_Name" };
 constexpr int headerSize = 8;                  // magic number, then the text's byte count
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
 
-// Elements nested deeper than this are not a state this plug-in wrote; the
-// XML reader recurses once per level, so such data could exhaust the stack
-// of the host's thread before it failed.
-constexpr int maximumNesting = 64;
-
-/** True if no element in the text is nested deeper than the limit. Counts
-    start and end tags outside comments, CDATA sections, processing
-    instructions and quoted attribute values. */
-bool nestingIsShallow (const char* text, size_t length)
-{
-    int depth = 0;
-    size_t i = 0;
-
-    auto startsWith = [&] (const char* s)
-    {
-        const auto n = std::strlen (s);
-        return length - i >= n && std::memcmp (text + i, s, n) == 0;
-    };
-    auto skipPast = [&] (const char* terminator)
-    {
-        const auto n = std::strlen (terminator);
-        while (i < length && ! startsWith (terminator))
-            ++i;
-        i = juce::jmin (length, i + n);
-    };
-
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        if (startsWith ("<!--"))
-            skipPast ("-->");
-        else if (startsWith ("<![CDATA["))
-            skipPast ("]]>");
-        else if (startsWith ("<?") || startsWith ("<!"))
-            skipPast (">");
-        else if (startsWith ("</"))
-        {
-            --depth;
-            skipPast (">");
-        }
-        else
-        {
-            // A start tag: find its end, stepping over quoted values.
-            ++i;
-            char quote = 0;
-            bool selfClosing = false;
-            while (i < length)
-            {
-                const auto c = text[i++];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-                else
-                    selfClosing = (c == '/');
-            }
-
-            if (! selfClosing && ++depth > maximumNesting)
-                return false;
-        }
-    }
-
-    return true;
-}
-
 /** Checked before the XML reader sees anything. The header's count must be
     the length of the text up to its terminating zero: a count beyond the
     data means the blob was cut short, one that ends early or runs past the
@@ -92,7 +18,7 @@ bool nestingIsShallow (const char* text, size_t length)
     (the reader accepts a document without its final '>'). The zero itself
     may be missing. The text must be UTF-8, as this plug-in writes it (the
     reader steps over the end of a text that stops inside a character), and
-    must not nest deeper than any state this plug-in writes. */
+    safe for the reader. */
 bool isWellFormedBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
@@ -108,7 +34,7 @@ bool isWellFormedBlob (const void* data, int sizeInBytes)
         && std::memchr (text, 0, length) == nullptr
         && (length == available || text[length] == 0)
         && juce::CharPointer_UTF8::isValidString (text, (int) length)
-        && nestingIsShallow (text, length);
+        && corvane::isSafeXmlText (text, length);
 }
 } // namespace
 

@@ -190,6 +190,9 @@ TEST_F (PreferencesTest, UnusableFilesGiveTheDefaults)
         { "binary header, nonsense count", [&] { preferencesFile().getParentDirectory().createDirectory();
                                                  preferencesFile().replaceWithData (binaryHeader.getData(), binaryHeader.getDataSize()); }, true },
         { "folder in its place", [] { preferencesFile().createDirectory(); }, false },
+        // Files JUCE's reader would hang on or recurse through without end.
+        { "instruction inside the root", [] { writeRaw ("<PROPERTIES><VALUE name=\"UI_Scale\" val=\"2\"/><?x?>text</PROPERTIES>"); }, true },
+        { "self-referencing entity", [] { writeRaw ("<!DOCTYPE p [<!ENTITY a \"&a;&a;\">]><PROPERTIES>&a;</PROPERTIES>"); }, true },
     };
 
     for (const auto& c : cases)

@@ -113,6 +113,16 @@ TEST_F (PresetsTest, LoadingReplacesTheParametersAndReportsBadFiles)
     EXPECT_EQ (processor.loadPresetFile (presetFile ("Missing")), loadError);
     EXPECT_EQ (get (processor, "Delay_1_Time"), 800.0f);
 
+    // Files that would hang the XML reader, or make it recurse without end,
+    // are refused before it sees them.
+    const auto hanging = presetFile ("Hanging");
+    hanging.replaceWithText ("<Corvane><PARAM id=\"Delay_1_Time\" value=\"20\"/><?x?>text</Corvane>");
+    EXPECT_EQ (processor.loadPresetFile (hanging), loadError);
+    const auto entities = presetFile ("Entities");
+    entities.replaceWithText ("<!DOCTYPE c [<!ENTITY a \"&a;&a;\">]><Corvane><PARAM id=\"Delay_1_Time\" value=\"20\"/>&a;</Corvane>");
+    EXPECT_EQ (processor.loadPresetFile (entities), loadError);
+    EXPECT_EQ (get (processor, "Delay_1_Time"), 800.0f);
+
     EXPECT_EQ (CorvaneAudioProcessor::savePresetFile (processor.parameters.copyState(),
                                                       juce::File ("/proc/corvane-cannot-write-here.cvp")),
                "Could not write preset to file.");

@@ -281,6 +281,8 @@ TEST_F (SessionStateTest, BadDataChangesNothing)
         { "not XML", wrap ("Corvane state") },
         { "unclosed root", wrap ("<Corvane><PARAM id=\"Dry_Wet\" value=\"3\"/>") },
         { "elements nested 100000 deep", wrap (deeplyNested) },
+        { "an instruction followed by text inside the root", wrap ("<Corvane><PARAM id=\"Dry_Wet\" value=\"3\"/><?xml?>/</Corvane>") },
+        { "an entity declaration", wrap ("<!DOCTYPE c [<!ENTITY a \"&a;\">]><Corvane><PARAM id=\"Dry_Wet\" value=\"3\"/>&a;</Corvane>") },
     };
 
     for (const auto& [name, blob] : cases)
