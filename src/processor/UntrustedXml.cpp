@@ -1,89 +1,315 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace corvane
 {
-
-bool isSafeXmlText (const char* text, std::size_t length)
+namespace
 {
-    int depth = 0;
-    bool insideRoot = false;
-    std::size_t i = 0;
+/** A strict, non-recursive reading of the text as the XML this plug-in and
+    JUCE write. Whatever it accepts, JUCE's reader takes in the same way, so
+    the nesting it counts is the reader's; whatever is unusual is refused
+    rather than reasoned about. */
+class StrictXmlCheck
+{
+public:
+    StrictXmlCheck (const char* textToCheck, std::size_t numBytes) : text (textToCheck), length (numBytes) {}
 
-    auto startsWith = [&] (const char* s)
+    bool run()
+    {
+        // The prolog: an optional declaration, then comments, instructions
+        // and at most one DOCTYPE, then the root element. JUCE's reader
+        // stops after the root, so nothing after it matters.
+        bool seenDoctype = false;
+        for (;;)
+        {
+            skipWhitespace();
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (startsWith ("<!DOCTYPE") && ! seenDoctype)
+            {
+                seenDoctype = true;
+                if (! doctype())
+                    return false;
+            }
+            else
+                break;
+        }
+
+        return element();
+    }
+
+private:
+    bool atEnd() const noexcept { return i >= length; }
+    char peek() const noexcept { return atEnd() ? '\0' : text[i]; }
+
+    bool startsWith (const char* s) const noexcept
     {
         const auto n = std::strlen (s);
         return length - i >= n && std::memcmp (text + i, s, n) == 0;
-    };
-    auto skipPast = [&] (const char* terminator)
+    }
+
+    bool skipPast (const char* terminator) noexcept
     {
         const auto n = std::strlen (terminator);
-        while (i < length && ! startsWith (terminator))
-            ++i;
-        i = juce::jmin (length, i + n);
-    };
-
-    while (i < length)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        if (startsWith ("<!--"))
-            skipPast ("-->");
-        else if (startsWith ("<![CDATA["))
-            skipPast ("]]>");
-        else if (startsWith ("<?"))
-        {
-            if (insideRoot)
-                return false;
-            skipPast ("?>");
-        }
-        else if (startsWith ("<!"))
-        {
-            // The reader matches the keyword in any case.
-            if (juce::String (juce::CharPointer_UTF8 (text + i), juce::CharPointer_UTF8 (text + juce::jmin (length, i + 8)))
-                    .equalsIgnoreCase ("<!entity"))
-                return false;
-            ++i; // a declaration may hold others (a DOCTYPE's internal subset): look inside
-        }
-        else if (startsWith ("</"))
-        {
-            --depth;
-            skipPast (">");
-        }
-        else
-        {
-            // A start tag: find its end, stepping over quoted values.
-            insideRoot = true;
-            ++i;
-            char quote = 0;
-            bool selfClosing = false;
-            while (i < length)
+        for (; i + n <= length; ++i)
+            if (std::memcmp (text + i, terminator, n) == 0)
             {
-                const auto c = text[i++];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-                else
-                    selfClosing = (c == '/');
+                i += n;
+                return true;
+            }
+        return false;
+    }
+
+    static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    static bool isNameChar (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool skipWhitespace() noexcept
+    {
+        const auto start = i;
+        while (! atEnd() && isSpace (text[i]))
+            ++i;
+        return i > start;
+    }
+
+    /** A name; returns its span, empty if there is none. */
+    std::pair<std::size_t, std::size_t> name() noexcept
+    {
+        const auto start = i;
+        while (! atEnd() && isNameChar (text[i]))
+            ++i;
+        return { start, i - start };
+    }
+
+    /** "<!DOCTYPE" and what follows up to its '>': no internal subset, nothing
+        nested (entities are only ever defined there). */
+    bool doctype() noexcept
+    {
+        i += std::strlen ("<!DOCTYPE");
+        for (; ! atEnd(); ++i)
+        {
+            const auto c = text[i];
+            if (c == '>')
+            {
+                ++i;
+                return true;
+            }
+            if (c == '<' || c == '[')
+                return false;
+        }
+        return false;
+    }
+
+    /** One reference after '&': the five predefined ones or a character
+        number, nothing the reader would look up in a DTD. */
+    bool reference() noexcept
+    {
+        ++i; // '&'
+        for (const auto* predefined : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (startsWith (predefined))
+            {
+                i += std::strlen (predefined);
+                return true;
             }
 
-            if (! selfClosing && ++depth > maximumXmlNesting)
+        if (peek() != '#')
+            return false;
+        ++i;
+
+        const bool hex = peek() == 'x';
+        if (hex)
+            ++i;
+
+        long long code = 0;
+        int digits = 0;
+        for (; ! atEnd() && text[i] != ';'; ++i, ++digits)
+        {
+            const auto c = text[i];
+            int value;
+            if (c >= '0' && c <= '9')
+                value = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                value = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                value = c - 'A' + 10;
+            else
+                return false;
+
+            if (digits >= 7)
+                return false;
+            code = code * (hex ? 16 : 10) + value;
+        }
+
+        if (atEnd() || digits == 0 || code == 0 || code > 0x10ffff)
+            return false;
+        ++i; // ';'
+        return true;
+    }
+
+    bool quotedValue() noexcept
+    {
+        const auto quote = peek();
+        if (quote != '"' && quote != '\'')
+            return false;
+        ++i;
+
+        while (! atEnd())
+        {
+            const auto c = text[i];
+            if (c == quote)
+            {
+                ++i;
+                return true;
+            }
+            if (c == '<')
+                return false;
+            if (c == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else
+                ++i;
+        }
+        return false;
+    }
+
+    /** From '<' to the end of a start tag; sets `selfClosing`. */
+    bool startTag (std::pair<std::size_t, std::size_t>& tagName, bool& selfClosing) noexcept
+    {
+        ++i; // '<'
+        tagName = name();
+        if (tagName.second == 0)
+            return false;
+
+        for (;;)
+        {
+            const auto spaced = skipWhitespace();
+
+            if (startsWith ("/>"))
+            {
+                i += 2;
+                selfClosing = true;
+                return true;
+            }
+            if (peek() == '>')
+            {
+                ++i;
+                selfClosing = false;
+                return true;
+            }
+            if (! spaced || name().second == 0)
+                return false;
+
+            skipWhitespace();
+            if (peek() != '=')
+                return false;
+            ++i;
+            skipWhitespace();
+            if (! quotedValue())
                 return false;
         }
     }
 
-    return true;
+    bool endTag (std::pair<std::size_t, std::size_t> expected) noexcept
+    {
+        i += 2; // "</"
+        const auto found = name();
+        if (found.second != expected.second || std::memcmp (text + found.first, text + expected.first, found.second) != 0)
+            return false;
+        skipWhitespace();
+        if (peek() != '>')
+            return false;
+        ++i;
+        return true;
+    }
+
+    /** The root element and everything inside it, with an explicit stack. */
+    bool element()
+    {
+        if (peek() != '<')
+            return false;
+
+        std::vector<std::pair<std::size_t, std::size_t>> open;
+        std::pair<std::size_t, std::size_t> tagName;
+        bool selfClosing = false;
+
+        if (! startTag (tagName, selfClosing))
+            return false;
+        if (selfClosing)
+            return true;
+        open.push_back (tagName);
+
+        while (! open.empty())
+        {
+            if (atEnd())
+                return false;
+
+            const auto c = text[i];
+            if (c == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else if (c != '<')
+                ++i;
+            else if (startsWith ("</"))
+            {
+                if (! endTag (open.back()))
+                    return false;
+                open.pop_back();
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<?") || startsWith ("<!"))
+                return false; // an instruction followed by text here hangs the reader
+            else
+            {
+                if (! startTag (tagName, selfClosing))
+                    return false;
+                if (! selfClosing)
+                {
+                    if ((int) open.size() >= maximumXmlNesting)
+                        return false;
+                    open.push_back (tagName);
+                }
+            }
+        }
+        return true;
+    }
+
+    const char* text;
+    std::size_t length;
+    std::size_t i = 0;
+};
+} // namespace
+
+bool isSafeXmlText (const char* text, std::size_t length)
+{
+    return text != nullptr && StrictXmlCheck (text, length).run();
 }
 
 bool isSafeXmlText (const juce::String& text)

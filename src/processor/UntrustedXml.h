@@ -8,15 +8,18 @@
 namespace corvane
 {
 
-/** Whether JUCE's XML reader can safely be given this UTF-8 text. Everything
-    this plug-in writes passes; refused is what could hang the reader or
-    exhaust its stack or memory:
+/** Whether JUCE's XML reader can safely be given this UTF-8 text: the text
+    has to be well-formed XML of the plain kind this plug-in and JUCE write,
+    read strictly and without recursion. Everything this plug-in writes
+    passes. Refused, besides anything malformed, is what could hang the
+    reader or exhaust its stack or memory:
     - elements nested deeper than maximumXmlNesting (the reader recurses
       once per level);
-    - a processing instruction after the first start tag (followed by text
-      inside an element, it makes the reader loop forever);
-    - entity declarations (the reader expands entities within entities
-      without limit). */
+    - a processing instruction or declaration inside the root element (one
+      followed by text makes the reader loop forever);
+    - a DOCTYPE with an internal subset, and references other than the five
+      predefined ones and character numbers (the reader expands entities
+      within entities without limit, and may read the files they name). */
 bool isSafeXmlText (const char* text, std::size_t numBytes);
 bool isSafeXmlText (const juce::String& text);
 

@@ -19,23 +19,36 @@ TEST (UntrustedXmlTest, RefusesOnlyWhatTheReaderCannotSurvive)
     const Case cases[] = {
         // What this plug-in writes, and ordinary XML.
         { "a preset as saved", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<!DOCTYPE  >\r\n<Corvane>\r\n  <PARAM id=\"Dry_Wet\" value=\"50.0\"/>\r\n</Corvane>\r\n", true },
-        { "comments, CDATA and quoted brackets", "<!-- <?x?> --><r a=\"<?x?> <b>\"><![CDATA[<?x?><!ENTITY]]>text<!-- c --></r>", true },
+        { "comments and CDATA", "<!-- <?x?> --><r a=\"x &gt; y\"><![CDATA[<?x?><!ENTITY]]>text<!-- <?x?> --></r>", true },
         { "64 levels", nested (64), true },
         { "self-closing elements do not nest", juce::String::repeatedString ("<a/>", 1000), true },
-        { "not XML at all", "plain words", true }, // the reader fails on it quickly
+        { "preferences as JUCE saves them", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"UI_Scale\" val=\"1.0\"/>\n</PROPERTIES>\n", true },
+        { "references and text", "<r a='&lt;&#65;&#x1F600;'>x &amp; y</r>", true },
+        { "a plain DOCTYPE", "<!DOCTYPE r><r/>", true },
         // What would hang it, or recurse without end.
         { "65 levels", nested (65), false },
         { "an instruction followed by text inside the root", "<r><?x?>text</r>", false },
         { "an instruction deep inside", "<r><s><?x y?></s></r>", false },
+        { "an instruction hidden behind an illegal character in a tag",
+          "<r><a\x01 b=\"1\"=\"2\"<?xml version=\"1.0\"?>/#</r>", false },
+        { "a comment hiding a self-closing mark", "<r><a <!--/>-->></a></r>", false },
         { "an entity declaration", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r>&a;</r>", false },
-        { "an entity declaration in lower case", "<!DOCTYPE r [<!entity a \"x\">]><r/>", false },
+        { "an external DTD and an unknown entity", "<!DOCTYPE r SYSTEM \"/etc/hostname\"><r>&e;</r>", false },
+        { "a character number at the very end", "<r>&#x1", false },
+        { "a character number beyond Unicode", "<r>&#x110000;</r>", false },
+        // Malformed, refused without further thought.
+        { "not XML at all", "plain words", false },
+        { "nothing", "", false },
+        { "mismatched end tag", "<r><a></b></r>", false },
+        { "unclosed root", "<r><a/>", false },
+        { "a '<' inside a value", "<r a=\"<\"/>", false },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (isSafeXmlText (c.text), c.safe) << c.name;
 }
 
-TEST (UntrustedXmlTest, ParsesSafeTextAndNeverReadsFilesItNames)
+TEST (UntrustedXmlTest, ParsesSafeTextOnly)
 {
     auto xml = parseUntrustedXml ("<r><v id=\"x\"/></r>");
     ASSERT_NE (xml, nullptr);
@@ -45,11 +58,9 @@ TEST (UntrustedXmlTest, ParsesSafeTextAndNeverReadsFilesItNames)
     EXPECT_EQ (parseUntrustedXml ("<r><?x?>text</r>"), nullptr);
     EXPECT_EQ (parseUntrustedXml ("not xml"), nullptr);
 
-    // An external DTD stays unread: the document parses without its content.
-    const auto secret = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-untrusted-dtd.txt");
-    secret.replaceWithText ("<inner/>");
-    xml = parseUntrustedXml ("<!DOCTYPE r SYSTEM \"" + secret.getFullPathName() + "\"><r>&inner;</r>");
-    secret.deleteFile();
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByName ("inner"), nullptr);
+    // A document that names a file for the reader to fetch is not read at all.
+    const auto named = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-untrusted-dtd.txt");
+    named.replaceWithText ("<!ENTITY inner \"<inner/>\">");
+    EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r SYSTEM \"" + named.getFullPathName() + "\"><r>&inner;</r>"), nullptr);
+    named.deleteFile();
 }
