@@ -96,6 +96,13 @@ void finishInitialisation()
     });
 }
 
+void initialiseWithSharedProcessor()
+{
+    initialiseProcess();
+    sharedProcessor();
+    finishInitialisation();
+}
+
 std::unique_ptr<CorvaneAudioProcessor> makeProcessor()
 {
     const SavedSignalHandlers keep;

@@ -25,6 +25,10 @@ void initialiseProcess();
     LLVMFuzzerInitialize, after a first processor has been built. */
 void finishInitialisation();
 
+/** initialiseProcess, the shared processor, then finishInitialisation: the
+    whole start of a target that works on the shared processor. */
+void initialiseWithSharedProcessor();
+
 /** Builds a processor. The plug-in installs a process-wide crash handler
     when it is built; the fuzzer's own handlers are put back afterwards so a
     crash is reported by the fuzzer and its input kept. */

@@ -20,9 +20,7 @@ juce::MidiBuffer everyController (int seed)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    initialiseProcess();
-    sharedProcessor();
-    finishInitialisation();
+    initialiseWithSharedProcessor();
     return 0;
 }
 

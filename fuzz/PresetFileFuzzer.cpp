@@ -7,9 +7,7 @@ using namespace corvane::fuzz;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    initialiseProcess();
-    sharedProcessor();
-    finishInitialisation();
+    initialiseWithSharedProcessor();
     return 0;
 }
 

@@ -77,7 +77,6 @@ void ModulationMatrix::createParameters()
     batchStride = ((size_t) numRows + 3) & ~(size_t) 3;
     numBatchRows = numBatchLanes = 0;
     rowLane.assign ((size_t) numRows, (int) batchStride);
-    batchRows.assign ((size_t) numRows, 0);
     batchWeight.assign ((size_t) numSources * batchStride, 0.0f);
     batchFlip.assign ((size_t) numSources * batchStride, 0.0f);
     batchSign.assign ((size_t) numSources * batchStride, 1.0f);
@@ -186,7 +185,6 @@ void ModulationMatrix::readAmounts() noexcept
             continue;
 
         const auto lane = numBatchRows++;
-        batchRows[lane] = (int) row;
         rowLane[row] = (int) lane;
         batchScale[lane] = amounts[row * numColumns + numSources];
         for (size_t i = 0; i < numSources; ++i)

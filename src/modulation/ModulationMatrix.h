@@ -156,7 +156,6 @@ private:
     size_t batchStride = 0;               // rows rounded up to a multiple of 4
     size_t numBatchRows = 0;
     size_t numBatchLanes = 0;             // numBatchRows rounded up to a multiple of 4
-    std::vector<int> batchRows;
     std::vector<float> batchWeight;       // sources x batchStride, padding lanes 0
     std::vector<float> batchFlip;         // sources x batchStride, padding lanes 0
     std::vector<float> batchSign;         // sources x batchStride, padding lanes 1

@@ -165,8 +165,6 @@ void PitchShifterModule::setCircleSize (Voice& voice, double s) noexcept
             voice.headOffsets[k] = (double) k * s * 0.25;
 
         voice.circleSize = s;
-        voice.invCircleSize = 1.0 / s;
-        voice.windowScale = voice.invCircleSize * windowSize;
         voice.circleSamples = (int) s;
     }
 }
@@ -180,8 +178,9 @@ void PitchShifterModule::setCircleSizes (double s) noexcept
     if (circle == gainByDistanceCircle || voices.empty() || circle > (int) gainByDistance.size())
         return;
 
-    // The same expression the heads would evaluate, once per distance.
-    const auto windowScale = voices.front().windowScale;
+    // The same expression the heads would evaluate, once per distance
+    // (scaling 1 / s by the window size, a power of two, is exact).
+    const auto windowScale = (1.0 / s) * windowSize;
     for (int d = 0; d < circle; ++d)
         gainByDistance[(size_t) d] = window[juce::jmin (windowSize - 1, (int) (d * windowScale))];
     gainByDistanceCircle = circle;
@@ -208,10 +207,15 @@ void PitchShifterModule::setMix (float mixFraction) noexcept
     wetGain = gains.wet;
 }
 
-void PitchShifterModule::updateFromParameters()
+void PitchShifterModule::readFeedback() noexcept
 {
     feedbackGain = feedback->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
     feedbackFactor = (double) juce::jlimit (0.0f, 1.0f, feedbackGain);
+}
+
+void PitchShifterModule::updateFromParameters()
+{
+    readFeedback();
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
     setMix (mixRamp.current * 0.01f);
 
@@ -303,8 +307,7 @@ void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // Feedback is read here too, so the block gives what the per-sample path
     // gives with the same parameters.
-    feedbackGain = feedback->load (std::memory_order_relaxed) * 0.01f * maximumFeedback;
-    feedbackFactor = (double) juce::jlimit (0.0f, 1.0f, feedbackGain);
+    readFeedback();
 
     const auto p = pitch->load (std::memory_order_relaxed);
     auto mixValue = mix->load (std::memory_order_relaxed);

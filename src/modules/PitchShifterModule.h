@@ -61,8 +61,6 @@ private:
         int writeIndex = 0;
         double phase = 0.0;
         double circleSize = 0.0;
-        double invCircleSize = 0.0;
-        double windowScale = 0.0; // invCircleSize * windowSize, exact (a power of two)
         int circleSamples = 0;    // circleSize, which is always whole
         double ratio = 1.0;
         std::array<double, headCount> headOffsets {};
@@ -85,6 +83,7 @@ private:
 
     float step (Voice& voice, float input) noexcept;
     void advanceModulated() noexcept;
+    void readFeedback() noexcept;
 
     std::atomic<float>* pitch = nullptr;
     std::atomic<float>* size = nullptr;
