@@ -8,6 +8,11 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELM_PITCH_SHIFTER_SSE2 1
+#endif
+
 namespace velm
 {
 
@@ -102,12 +107,13 @@ void PitchShifterModule::prepare (double newSampleRate, int)
     updateSampleRate (newSampleRate);
     bufferLength = (int) (sampleRate * bufferSeconds);
 
+    frames.assign ((size_t) bufferLength * (size_t) numVoices, 0.0);
     for (auto& voice : voices)
     {
-        voice.buffer.assign ((size_t) bufferLength, 0.0);
         voice.writeIndex = 0;
         voice.phase = 0.0;
     }
+    partnerSumReady = false;
 
     gainByDistance.assign ((size_t) bufferLength, 0.0);
     gainByDistanceCircle = 0;
@@ -122,12 +128,13 @@ void PitchShifterModule::prepare (double newSampleRate, int)
 
 void PitchShifterModule::reset()
 {
+    std::fill (frames.begin(), frames.end(), 0.0);
     for (auto& voice : voices)
     {
-        std::fill (voice.buffer.begin(), voice.buffer.end(), 0.0);
         voice.writeIndex = 0;
         voice.phase = 0.0;
     }
+    partnerSumReady = false;
 }
 
 double PitchShifterModule::circleSizeFor (float sizeMs) noexcept
@@ -172,7 +179,12 @@ void PitchShifterModule::setCircleSize (Voice& voice, double s) noexcept
 void PitchShifterModule::setCircleSizes (double s) noexcept
 {
     for (auto& voice : voices)
+    {
+        // A read made for the second voice belongs to its old circle.
+        if (voice.circleSize != s)
+            partnerSumReady = false;
         setCircleSize (voice, s);
+    }
 
     const auto circle = (int) s;
     if (circle == gainByDistanceCircle || voices.empty() || circle > (int) gainByDistance.size())
@@ -246,15 +258,15 @@ VELM_OUT_OF_LINE void PitchShifterModule::advanceModulated() noexcept
         setMix (newMix);
 }
 
-forcedinline float PitchShifterModule::step (Voice& voice, float input) noexcept
+template <bool withPartner>
+forcedinline void PitchShifterModule::readHeads (const Voice& voice, const double* lane, double& sum, double& partnerSumOut) const noexcept
 {
     const auto circle = voice.circleSize;
     const auto circleSamples = voice.circleSamples;
     const auto writeIndex = voice.writeIndex;
     const auto phase = voice.phase;
-    auto* samples = voice.buffer.data();
+    const auto stride = (size_t) numVoices;
     const auto* gains = gainByDistance.data();
-    double sum = 0.0;
 
    #if defined(__GNUC__) && ! defined(__clang__)
     #pragma GCC unroll 4
@@ -267,7 +279,7 @@ forcedinline float PitchShifterModule::step (Voice& voice, float input) noexcept
 
         const auto i = (int) p;
         const auto j = i + 1 < circleSamples ? i + 1 : 0;
-        const auto v = samples[i] + (samples[j] - samples[i]) * (p - i);
+        const auto fraction = p - i;
 
         // Distance ahead of the write position, counted forward round the
         // circle. The circle is whole, so adding it as an integer is exact;
@@ -275,11 +287,101 @@ forcedinline float PitchShifterModule::step (Voice& voice, float input) noexcept
         auto d = i - writeIndex;
         while (d < 0)
             d += circleSamples;
+        const auto gain = gains[d];
 
-        sum += v * gains[d];
+        const auto* a = lane + (size_t) i * stride;
+        const auto* b = lane + (size_t) j * stride;
+        sum += (a[0] + (b[0] - a[0]) * fraction) * gain;
+        if constexpr (withPartner)
+            partnerSumOut += (a[1] + (b[1] - a[1]) * fraction) * gain;
+    }
+}
+
+forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& sum, double& partnerSumOut) const noexcept
+{
+   #if VELM_PITCH_SHIFTER_SSE2
+    // The scalar steps of readHeads, two heads to a register for the places
+    // and both voices to a register for the reads: every lane does the same
+    // operations in the same order, so the sums are bit for bit the same.
+    const auto circle = _mm_set1_pd (voice.circleSize);
+    const auto phase = _mm_set1_pd (voice.phase);
+    auto p01 = _mm_add_pd (phase, _mm_load_pd (voice.headOffsets.data()));
+    auto p23 = _mm_add_pd (phase, _mm_load_pd (voice.headOffsets.data() + 2));
+    p01 = _mm_sub_pd (p01, _mm_and_pd (_mm_cmpge_pd (p01, circle), circle));
+    p23 = _mm_sub_pd (p23, _mm_and_pd (_mm_cmpge_pd (p23, circle), circle));
+
+    const auto i01 = _mm_cvttpd_epi32 (p01);
+    const auto i23 = _mm_cvttpd_epi32 (p23);
+    const auto f01 = _mm_sub_pd (p01, _mm_cvtepi32_pd (i01));
+    const auto f23 = _mm_sub_pd (p23, _mm_cvtepi32_pd (i23));
+
+    const auto circleSamples = _mm_set1_epi32 (voice.circleSamples);
+    const auto i = _mm_unpacklo_epi64 (i01, i23);
+    const auto next = _mm_add_epi32 (i, _mm_set1_epi32 (1));
+    const auto j = _mm_and_si128 (next, _mm_cmplt_epi32 (next, circleSamples));
+    auto d = _mm_sub_epi32 (i, _mm_set1_epi32 (voice.writeIndex));
+    d = _mm_add_epi32 (d, _mm_and_si128 (_mm_cmplt_epi32 (d, _mm_setzero_si128()), circleSamples));
+
+    alignas (16) int is[4], js[4], ds[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (is), i);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (js), j);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ds), d);
+
+    // More than one turn behind only just after the circle shrank.
+    if (_mm_movemask_epi8 (_mm_cmplt_epi32 (d, _mm_setzero_si128())) != 0)
+        for (auto& distance : ds)
+            while (distance < 0)
+                distance += voice.circleSamples;
+
+    const __m128d fractions[] = { _mm_unpacklo_pd (f01, f01), _mm_unpackhi_pd (f01, f01),
+                                  _mm_unpacklo_pd (f23, f23), _mm_unpackhi_pd (f23, f23) };
+    const auto* samples = frames.data();
+    const auto* gains = gainByDistance.data();
+    auto sums = _mm_setzero_pd();
+
+    for (size_t k = 0; k < (size_t) headCount; ++k)
+    {
+        const auto a = _mm_loadu_pd (samples + 2 * (size_t) is[k]);
+        const auto b = _mm_loadu_pd (samples + 2 * (size_t) js[k]);
+        const auto v = _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), fractions[k]));
+        sums = _mm_add_pd (sums, _mm_mul_pd (v, _mm_set1_pd (gains[ds[k]])));
     }
 
-    auto nextPhase = phase + voice.ratio;
+    sum += _mm_cvtsd_f64 (sums);
+    partnerSumOut += _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+   #else
+    readHeads<true> (voice, frames.data(), sum, partnerSumOut);
+   #endif
+}
+
+forcedinline float PitchShifterModule::step (int channel, float input) noexcept
+{
+    auto& voice = voices[(size_t) channel];
+    double sum = 0.0;
+
+    if (channel == 1 && partnerSumReady)
+    {
+        // Read by voice 0 at this voice's own places, and nothing this voice
+        // reads has been written since.
+        sum = partnerSum;
+        partnerSumReady = false;
+    }
+    else if (channel == 0 && numVoices == 2
+             && voices[1].phase == voice.phase && voices[1].writeIndex == voice.writeIndex && voices[1].circleSize == voice.circleSize)
+    {
+        double second = 0.0;
+        readHeadPair (voice, sum, second);
+        partnerSum = second;
+        partnerSumReady = true;
+    }
+    else
+    {
+        double unused = 0.0;
+        readHeads<false> (voice, frames.data() + channel, sum, unused);
+    }
+
+    const auto circle = voice.circleSize;
+    auto nextPhase = voice.phase + voice.ratio;
     while (nextPhase >= circle)
         nextPhase -= circle;
     voice.phase = nextPhase;
@@ -287,8 +389,9 @@ forcedinline float PitchShifterModule::step (Voice& voice, float input) noexcept
     sum *= headSumScale;
 
     // The fed-back part is clipped so the loop cannot run away.
-    samples[writeIndex] = input + juce::jlimit (-1.0, 1.0, sum * feedbackFactor);
-    voice.writeIndex = writeIndex + 1 < circleSamples ? writeIndex + 1 : 0;
+    const auto writeIndex = voice.writeIndex;
+    frames[(size_t) writeIndex * (size_t) numVoices + (size_t) channel] = input + juce::jlimit (-1.0, 1.0, sum * feedbackFactor);
+    voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
 
     return (float) (wetGain * sum + dryGain * (double) input);
 }
@@ -298,7 +401,7 @@ float PitchShifterModule::processSample (float input, int channel)
     if (bufferLength <= 0 || ! juce::isPositiveAndBelow (channel, numVoices))
         return input; // not prepared yet, or a channel without a voice
 
-    return step (voices[(size_t) channel], input);
+    return step (channel, input);
 }
 
 void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
@@ -333,13 +436,12 @@ void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (bufferLength > 0)
     {
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            auto& voice = voices[(size_t) ch];
-            auto* data = buffer.getWritePointer (ch);
-            for (int i = 0; i < numSamples; ++i)
-                data[i] = step (voice, data[i]);
-        }
+        // Frame by frame, so that the voices move in step and the second
+        // reads with the first.
+        auto* const* data = buffer.getArrayOfWritePointers();
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                data[ch][i] = step (ch, data[ch][i]);
     }
 
     mixRamp.advance (numSamples);

@@ -57,13 +57,12 @@ public:
 private:
     struct Voice
     {
-        std::vector<double> buffer;
         int writeIndex = 0;
         double phase = 0.0;
         double circleSize = 0.0;
         int circleSamples = 0;    // circleSize, which is always whole
         double ratio = 1.0;
-        std::array<double, headCount> headOffsets {};
+        alignas (16) std::array<double, headCount> headOffsets {};
     };
 
     /** Circle length in whole samples from the Size parameter. */
@@ -81,7 +80,15 @@ private:
     void setMix (float mixFraction) noexcept;
     static int pitchToSemitones (float pitch) noexcept;
 
-    float step (Voice& voice, float input) noexcept;
+    /** Adds up the windowed heads of a voice, read from its lane of the
+        circle; with a partner, also those of the next lane at the same places. */
+    template <bool withPartner>
+    void readHeads (const Voice& voice, const double* lane, double& sum, double& partnerSum) const noexcept;
+
+    /** readHeads with a partner, for voices 0 and 1 together. */
+    void readHeadPair (const Voice& voice, double& sum, double& partnerSum) const noexcept;
+
+    float step (int channel, float input) noexcept;
     void advanceModulated() noexcept;
     void readFeedback() noexcept;
 
@@ -97,6 +104,14 @@ private:
     std::vector<Voice> voices;
     int numVoices = 0;
     int bufferLength = 0;
+
+    // The voices' circles, interleaved: slot i of voice c at i * numVoices + c.
+    // Both voices of a stereo pair move in step, so when the first reads its
+    // heads the second's sit at the same places, one 16-byte pair each: they
+    // are read together, and the second voice takes its sum from here.
+    std::vector<double> frames;
+    double partnerSum = 0.0;
+    bool partnerSumReady = false;
 
     // The window value for each whole distance d of a head ahead of the write
     // position, window[min(windowSize - 1, trunc(d * windowScale))], for the

@@ -382,6 +382,106 @@ TEST_F (PitchShifterTest, BlockPathEqualsPerSamplePath)
     }
 }
 
+// The second voice reads its heads together with the first whenever both sit
+// at the same place; whatever order the channels come in, each voice must give
+// exactly what it gives on its own.
+TEST_F (PitchShifterTest, EachVoiceGivesItsOwnSamplesWhateverOrderTheChannelsComeIn)
+{
+    set ("_Pitch", 5.0f);
+    set ("_Size", 40.0f);
+    set ("_Feedback", 45.0f);
+    set ("_Mix", 70.0f);
+
+    const auto input = noise (6000, 0.5f, 3);
+    const std::vector<int> blocks { 512, 1, 77, 300 };
+    const float sizes[] = { 40.0f, 25.0f, 90.0f, 13.0f };
+    const float pitches[] = { 5.0f, -12.0f, 0.0f, 19.0f };
+
+    // Each channel alone, as channel 0 of an instance of its own.
+    auto alone = [&] (int channel)
+    {
+        velm::PitchShifterModule single { "Pitch_Shifter_1", 2 };
+        single.createParameters (processor.tree);
+        single.prepare (44100.0, 512);
+        std::vector<float> out (input.size());
+        size_t frame = 0;
+        for (size_t b = 0; frame < input.size(); ++b)
+        {
+            set ("_Size", sizes[b % 4]);
+            set ("_Pitch", pitches[b % 4]);
+            single.updateFromParameters();
+            for (int i = 0; i < blocks[b % blocks.size()] && frame < input.size(); ++i, ++frame)
+            {
+                single.advanceSample();
+                out[frame] = single.processSample (input.channel (channel)[frame], 0);
+            }
+        }
+        return out;
+    };
+    const std::vector<float> expected[] = { alone (0), alone (1) };
+
+    for (const auto channelMajor : { false, true })
+    {
+        velm::PitchShifterModule stereo { "Pitch_Shifter_1", 2 };
+        stereo.createParameters (processor.tree);
+        stereo.prepare (44100.0, 512);
+        StereoSignal out (input.size());
+        size_t frame = 0;
+        for (size_t b = 0; frame < input.size(); ++b)
+        {
+            set ("_Size", sizes[b % 4]);
+            set ("_Pitch", pitches[b % 4]);
+            stereo.updateFromParameters();
+            const auto length = std::min ((size_t) blocks[b % blocks.size()], input.size() - frame);
+            for (size_t i = 0; i < length; ++i)
+            {
+                stereo.advanceSample();
+                for (int ch = 0; ch < (channelMajor ? 1 : 2); ++ch)
+                    out.channel (ch)[frame + i] = stereo.processSample (input.channel (ch)[frame + i], ch);
+            }
+            if (channelMajor)
+                for (size_t i = 0; i < length; ++i)
+                    out.right[frame + i] = stereo.processSample (input.right[frame + i], 1);
+            frame += length;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < input.size(); ++i)
+                ASSERT_EQ (out.channel (ch)[i], expected[ch][i]) << (channelMajor ? "channel-major" : "frame-major") << ", channel " << ch << ", frame " << i;
+    }
+}
+
+// A read made for the second voice must not outlive a change of circle that
+// comes before the second voice's turn.
+TEST_F (PitchShifterTest, ACircleChangeBetweenTheChannelsDropsTheSecondVoicesEarlyRead)
+{
+    set ("_Pitch", 7.0f);
+    set ("_Size", 30.0f);
+    const auto input = noise (2000, 0.5f, 5);
+
+    velm::PitchShifterModule stereo { "Pitch_Shifter_1", 2 }, reference { "Pitch_Shifter_1", 2 };
+    for (auto* m : { &stereo, &reference })
+    {
+        m->createParameters (processor.tree);
+        m->prepare (44100.0, 512);
+        m->updateFromParameters();
+    }
+
+    for (size_t i = 0; i + 1 < input.size(); ++i)
+    {
+        stereo.processSample (input.left[i], 0);
+        stereo.processSample (input.right[i], 1);
+        reference.processSample (input.right[i], 0);
+    }
+
+    const auto last = input.size() - 1;
+    stereo.processSample (input.left[last], 0); // reads for both voices
+    set ("_Size", 21.0f);
+    stereo.updateFromParameters();
+    reference.updateFromParameters();
+    EXPECT_EQ (stereo.processSample (input.right[last], 1), reference.processSample (input.right[last], 0));
+}
+
 TEST_F (PitchShifterTest, SilenceAfterResetAndPrepare)
 {
     set ("_Feedback", 100.0f);
