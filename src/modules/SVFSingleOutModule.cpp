@@ -120,6 +120,8 @@ void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonanceP
     g = std::tan (pi * fc / sampleRate);
     k = 2.0 * damping + g;
     h = 1.0 / (1.0 + 2.0 * damping * g + g * g);
+    driveH = saturationDrive * h;
+    driveGH = saturationDrive * g * h;
 }
 
 int SVFSingleOutModule::readMode() noexcept
@@ -166,12 +168,18 @@ VELM_OUT_OF_LINE void SVFSingleOutModule::advanceModulated() noexcept
 
 forcedinline double SVFSingleOutModule::filter (ChannelState& state, double x) const noexcept
 {
-    const auto hp = (x - k * state.s1 - state.s2) * h;
+    const auto s1 = state.s1;
+    const auto s2 = state.s2;
+    const auto hp = (x - k * s1 - s2) * h;
     const auto u = g * hp;
-    const auto bp = saturate (saturationDrive * (u + state.s1));
+
+    // drive (u + s1), with u expanded and 1 - g h k written as the h it
+    // equals: the saturation then waits two steps on the last sample's
+    // states instead of seven, which is what bounds this loop's speed.
+    const auto bp = saturate (driveH * s1 + driveGH * (x - s2));
     state.s1 = u + bp;
     const auto w = g * bp;
-    const auto lp = w + state.s2;
+    const auto lp = w + s2;
     state.s2 = lp + w;
 
     switch (currentMode)

@@ -76,6 +76,8 @@ private:
     double h = 1.0;
     double k = 1.0;
     double damping = 1.0;
+    double driveH = 1.018;  // the band-pass drive times h
+    double driveGH = 1.018; // the band-pass drive times g h
 
     // The inputs the coefficients above were computed from; NaN: none yet.
     double coefficientCutoff = std::numeric_limits<double>::quiet_NaN();
