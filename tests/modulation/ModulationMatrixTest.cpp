@@ -174,6 +174,82 @@ TEST_F (ModulationMatrixTest, ParameterIDsAndTexts)
     EXPECT_EQ (global.getCurrentValueAsText(), "100.00 %");
 }
 
+/** A source that reads the row of its one target as it advances, as LFOs and
+    macros do, then takes the next value of a fixed sequence. */
+class ReadingSource : public velm::Modulator
+{
+public:
+    using velm::Modulator::Modulator;
+
+    juce::StringArray getModulatableParameterIDs() const override { return { getName() + "_Depth" }; }
+    void prepare (double, int) override {}
+
+    void advanceSample() override
+    {
+        read.push_back (modulationValue (0));
+        value = sequence[read.size() % sequence.size()];
+    }
+
+    std::vector<float> sequence;
+    std::vector<float> read;
+};
+
+// Rows read while the sources advance see the earlier sources at this frame's
+// value and the later ones at the last frame's, with the row sum taken term by
+// term in source order.
+TEST (ModulationMatrixSourceRows, ReadWhileAdvancingTheyFollowTheRowSumExactly)
+{
+    ModulationRig rig;
+    std::vector<ReadingSource*> sources;
+    for (int i = 0; i < 7; ++i)
+    {
+        auto& source = rig.addSource<ReadingSource> ("S" + juce::String (i + 1));
+        juce::Random random (i + 11);
+        for (int k = 0; k < 37 + i; ++k)
+            source.sequence.push_back (random.nextFloat());
+        source.read.reserve (400);
+        sources.push_back (&source);
+    }
+    rig.finish();
+
+    // Mixed signs, zeros and odd sizes; S7's row stays unrouted.
+    for (int target = 0; target < 6; ++target)
+    {
+        for (int source = 0; source < 7; ++source)
+        {
+            const auto amount = (float) (((target * 7 + source * 3) % 11) - 5) * 13.37f;
+            rig.route ("S" + juce::String (source + 1), "S" + juce::String (target + 1) + "_Depth", amount);
+        }
+        rig.set ("Matrix_S" + juce::String (target + 1) + "_Depth_Global_Scale", 40.0f + 11.0f * (float) target);
+    }
+    rig.set ("Modulations_Global_Scale", 85.0f);
+    rig.matrix.update();
+
+    std::vector<float> values (7, 0.0f);
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        rig.matrix.advanceSources();
+
+        for (size_t i = 0; i < 7; ++i)
+        {
+            const auto row = "S" + juce::String ((int) i + 1) + "_Depth";
+            float sum = 0.0f;
+            bool routed = false;
+            for (size_t k = 0; k < 7; ++k)
+            {
+                const auto amount = rig.get ("Matrix_S" + juce::String ((int) k + 1) + "_to_" + row) * 0.01f;
+                routed = routed || amount != 0.0f;
+                sum += std::abs (amount) * (amount < 0.0f ? 1.0f - values[k] : values[k]);
+            }
+            const auto scale = rig.get ("Matrix_" + row + "_Global_Scale") * 0.01f;
+            const auto expected = routed ? juce::jlimit (0.0f, 1.0f, sum * scale * (rig.get ("Modulations_Global_Scale") * 0.01f)) : 0.0f;
+            ASSERT_EQ (sources[i]->read[(size_t) frame], expected) << "source " << i + 1 << ", frame " << frame;
+
+            values[i] = sources[i]->getValue();
+        }
+    }
+}
+
 TEST (ModulationMatrixRegistration, NewTargetsFollowTheExistingRows)
 {
     ModulationRig rig;
