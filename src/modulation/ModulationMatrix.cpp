@@ -75,9 +75,7 @@ void ModulationMatrix::createParameters()
     batchStride = ((size_t) numRows + 3) & ~(size_t) 3;
     numBatchRows = numBatchLanes = 0;
     rowLane.assign ((size_t) numRows, (int) batchStride);
-    batchWeight.assign ((size_t) numSources * batchStride, 0.0f);
-    batchFlip.assign ((size_t) numSources * batchStride, 0.0f);
-    batchSign.assign ((size_t) numSources * batchStride, 1.0f);
+    batchTerms.assign ((size_t) numSources * (batchStride / 4) * 3, FourLanes {});
     batchScale.assign (batchStride, 0.0f);
     batchOut.assign (batchStride + 4, 0.0f);
 
@@ -193,9 +191,15 @@ void ModulationMatrix::readAmounts() noexcept
     // The per-frame batch: every active row that no source reads, its terms
     // laid out source by source so the rows sit side by side.
     std::fill (rowLane.begin(), rowLane.end(), (int) batchStride);
-    std::fill (batchWeight.begin(), batchWeight.end(), 0.0f);
-    std::fill (batchFlip.begin(), batchFlip.end(), 0.0f);
-    std::fill (batchSign.begin(), batchSign.end(), 1.0f);
+    for (size_t lane = 0; lane < batchStride; ++lane)
+    {
+        for (size_t i = 0; i < numSources; ++i)
+        {
+            batchTerm (i, lane, termFlip) = 0.0f;
+            batchTerm (i, lane, termSign) = 1.0f;
+            batchTerm (i, lane, termWeight) = 0.0f;
+        }
+    }
     std::fill (batchScale.begin(), batchScale.end(), 0.0f);
     std::fill (batchOut.begin(), batchOut.end(), 0.0f);
     numBatchRows = 0;
@@ -210,9 +214,9 @@ void ModulationMatrix::readAmounts() noexcept
         batchScale[lane] = amounts[row * numColumns + numSources];
         for (size_t i = 0; i < numSources; ++i)
         {
-            batchWeight[i * batchStride + lane] = absAmounts[row * numColumns + i];
-            batchFlip[i * batchStride + lane] = flip[row * numSources + i];
-            batchSign[i * batchStride + lane] = sign[row * numSources + i];
+            batchTerm (i, lane, termWeight) = absAmounts[row * numColumns + i];
+            batchTerm (i, lane, termFlip) = flip[row * numSources + i];
+            batchTerm (i, lane, termSign) = sign[row * numSources + i];
         }
     }
 
@@ -262,15 +266,12 @@ void ModulationMatrix::computeFrameValues() noexcept
         for (size_t lane = 0; lane < numBatchLanes; lane += 4)
         {
             auto sum = _mm_setzero_ps();
-            const auto* weights = batchWeight.data() + lane;
-            const auto* flips = batchFlip.data() + lane;
-            const auto* signs = batchSign.data() + lane;
+            const auto* terms = batchTerms.data() + (lane / 4) * numSources * 3;
 
-            for (size_t i = 0; i < numSources; ++i)
+            for (size_t i = 0; i < numSources; ++i, terms += 3)
             {
-                const auto offset = i * batchStride;
-                const auto u = _mm_add_ps (_mm_loadu_ps (flips + offset), _mm_mul_ps (_mm_loadu_ps (signs + offset), values[i]));
-                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_loadu_ps (weights + offset), u));
+                const auto u = _mm_add_ps (_mm_load_ps (terms[termFlip].lanes), _mm_mul_ps (_mm_load_ps (terms[termSign].lanes), values[i]));
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_load_ps (terms[termWeight].lanes), u));
             }
 
             const auto scaled = _mm_mul_ps (_mm_mul_ps (sum, _mm_loadu_ps (batchScale.data() + lane)), global);
@@ -285,8 +286,8 @@ void ModulationMatrix::computeFrameValues() noexcept
         float sum = 0.0f;
         for (size_t i = 0; i < numSources; ++i)
         {
-            const auto offset = i * batchStride + lane;
-            sum += batchWeight[offset] * (batchFlip[offset] + batchSign[offset] * sourcePointers[i]->getValue());
+            sum += batchTerm (i, lane, termWeight)
+                   * (batchTerm (i, lane, termFlip) + batchTerm (i, lane, termSign) * sourcePointers[i]->getValue());
         }
         batchOut[lane] = juce::jlimit (0.0f, 1.0f, sum * batchScale[lane] * globalScale);
     }

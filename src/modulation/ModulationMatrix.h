@@ -219,9 +219,28 @@ private:
     size_t batchStride = 0;               // rows rounded up to a multiple of 4
     size_t numBatchRows = 0;
     size_t numBatchLanes = 0;             // numBatchRows rounded up to a multiple of 4
-    std::vector<float> batchWeight;       // sources x batchStride, padding lanes 0
-    std::vector<float> batchFlip;         // sources x batchStride, padding lanes 0
-    std::vector<float> batchSign;         // sources x batchStride, padding lanes 1
+    // Flip, sign and weight of every (source, lane), four lanes at a time and
+    // in the order the frame reads them: for each group of four lanes, for
+    // each source, four flips, four signs, four weights. Padding lanes have
+    // flip and weight 0 and sign 1.
+    struct alignas (16) FourLanes
+    {
+        float lanes[4];
+    };
+
+    std::vector<FourLanes> batchTerms;
+    enum BatchTerm { termFlip = 0, termSign = 1, termWeight = 2 };
+
+    float& batchTerm (size_t source, size_t lane, BatchTerm term) noexcept
+    {
+        return batchTerms[((lane / 4) * sourcePointers.size() + source) * 3 + (size_t) term].lanes[lane % 4];
+    }
+
+    float batchTerm (size_t source, size_t lane, BatchTerm term) const noexcept
+    {
+        return batchTerms[((lane / 4) * sourcePointers.size() + source) * 3 + (size_t) term].lanes[lane % 4];
+    }
+
     std::vector<float> batchScale;        // padding lanes 0
     std::vector<float> batchOut;          // batchStride + 4 lanes; the last four stay 0
 

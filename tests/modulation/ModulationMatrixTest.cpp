@@ -195,11 +195,15 @@ public:
 };
 
 // Rows read while the sources advance see the earlier sources at this frame's
-// value and the later ones at the last frame's, with the row sum taken term by
-// term in source order.
-TEST (ModulationMatrixSourceRows, ReadWhileAdvancingTheyFollowTheRowSumExactly)
+// value and the later ones at the last frame's; the other rows, read after
+// the frame's sources have all moved, see every source at this frame's value.
+// Either way the row sum is taken term by term in source order.
+TEST (ModulationMatrixSourceRows, EveryRowFollowsTheRowSumExactly)
 {
     ModulationRig rig;
+    constexpr int numModuleRows = 6;
+    for (int t = 0; t < numModuleRows; ++t)
+        rig.matrix.addTarget ("T" + juce::String (t + 1));
     std::vector<ReadingSource*> sources;
     for (int i = 0; i < 7; ++i)
     {
@@ -212,20 +216,40 @@ TEST (ModulationMatrixSourceRows, ReadWhileAdvancingTheyFollowTheRowSumExactly)
     }
     rig.finish();
 
-    // Mixed signs, zeros and odd sizes; S7's row stays unrouted.
+    // Mixed signs, zeros and odd sizes; S7's row and T6 stay unrouted.
+    juce::StringArray rows;
     for (int target = 0; target < 6; ++target)
+        rows.add ("S" + juce::String (target + 1) + "_Depth");
+    for (int target = 0; target < numModuleRows - 1; ++target)
+        rows.add ("T" + juce::String (target + 1));
+
+    for (int r = 0; r < rows.size(); ++r)
     {
         for (int source = 0; source < 7; ++source)
         {
-            const auto amount = (float) (((target * 7 + source * 3) % 11) - 5) * 13.37f;
-            rig.route ("S" + juce::String (source + 1), "S" + juce::String (target + 1) + "_Depth", amount);
+            const auto amount = (float) (((r * 7 + source * 3) % 11) - 5) * 13.37f;
+            rig.route ("S" + juce::String (source + 1), rows[r], amount);
         }
-        rig.set ("Matrix_S" + juce::String (target + 1) + "_Depth_Global_Scale", 40.0f + 11.0f * (float) target);
+        rig.set ("Matrix_" + rows[r] + "_Global_Scale", 40.0f + 5.5f * (float) r);
     }
     rig.set ("Modulations_Global_Scale", 85.0f);
     rig.matrix.update();
 
     std::vector<float> values (7, 0.0f);
+    auto expectedValue = [&] (const juce::String& row)
+    {
+        float sum = 0.0f;
+        bool routed = false;
+        for (size_t k = 0; k < 7; ++k)
+        {
+            const auto amount = rig.get ("Matrix_S" + juce::String ((int) k + 1) + "_to_" + row) * 0.01f;
+            routed = routed || amount != 0.0f;
+            sum += std::abs (amount) * (amount < 0.0f ? 1.0f - values[k] : values[k]);
+        }
+        const auto scale = rig.get ("Matrix_" + row + "_Global_Scale") * 0.01f;
+        return routed ? juce::jlimit (0.0f, 1.0f, sum * scale * (rig.get ("Modulations_Global_Scale") * 0.01f)) : 0.0f;
+    };
+
     for (int frame = 0; frame < 300; ++frame)
     {
         rig.matrix.advanceSources();
@@ -233,19 +257,14 @@ TEST (ModulationMatrixSourceRows, ReadWhileAdvancingTheyFollowTheRowSumExactly)
         for (size_t i = 0; i < 7; ++i)
         {
             const auto row = "S" + juce::String ((int) i + 1) + "_Depth";
-            float sum = 0.0f;
-            bool routed = false;
-            for (size_t k = 0; k < 7; ++k)
-            {
-                const auto amount = rig.get ("Matrix_S" + juce::String ((int) k + 1) + "_to_" + row) * 0.01f;
-                routed = routed || amount != 0.0f;
-                sum += std::abs (amount) * (amount < 0.0f ? 1.0f - values[k] : values[k]);
-            }
-            const auto scale = rig.get ("Matrix_" + row + "_Global_Scale") * 0.01f;
-            const auto expected = routed ? juce::jlimit (0.0f, 1.0f, sum * scale * (rig.get ("Modulations_Global_Scale") * 0.01f)) : 0.0f;
-            ASSERT_EQ (sources[i]->read[(size_t) frame], expected) << "source " << i + 1 << ", frame " << frame;
-
+            ASSERT_EQ (sources[i]->read[(size_t) frame], expectedValue (row)) << "source " << i + 1 << ", frame " << frame;
             values[i] = sources[i]->getValue();
+        }
+
+        for (int t = 0; t < numModuleRows; ++t)
+        {
+            const auto row = "T" + juce::String (t + 1);
+            ASSERT_EQ (rig.matrix.value (rig.matrix.findRow (row)), expectedValue (row)) << row << ", frame " << frame;
         }
     }
 }
