@@ -157,7 +157,7 @@ float LFOModulator::barLengthMs() const noexcept
     return hostTempo != nullptr ? hostTempo->barLengthMs : 2000.0f;
 }
 
-float LFOModulator::frequency (bool modulated) const noexcept
+forcedinline float LFOModulator::frequency (bool modulated) const noexcept
 {
     const auto m = modulated ? modulationValue (0) : 0.0f;
 
