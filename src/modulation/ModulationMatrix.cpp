@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+ #include <xmmintrin.h>
+ #define CORVANE_MATRIX_SSE 1
+#else
+ #define CORVANE_MATRIX_SSE 0
+#endif
 
 namespace velm
 {
@@ -66,10 +72,6 @@ void ModulationMatrix::createParameters()
         for (auto row : source->getTargetRows())
             if (juce::isPositiveAndBelow (row, numRows))
                 sourceRows[(size_t) row] = 1;
-
-   #if VELM_MATRIX_SSE
-    liveRowTerms.assign ((size_t) numRows, LiveRowTerms {});
-   #endif
 
     frameValuesValid = false;
     batchStride = ((size_t) numRows + 3) & ~(size_t) 3;
@@ -155,29 +157,6 @@ void ModulationMatrix::readAmounts() noexcept
         depths[row] = scale == 0.0f ? 0.0f : juce::jlimit (0.0f, 1.0f, absSum * scale * globalScale);
     }
 
-    anySourceRowActive = false;
-   #if VELM_MATRIX_SSE
-    if (numSources <= maxLiveSources)
-    {
-        for (size_t row = 0; row < numRows; ++row)
-        {
-            if (! active[row] || ! sourceRows[row])
-                continue;
-
-            anySourceRowActive = true;
-            auto& terms = liveRowTerms[row];
-            for (size_t i = 0; i < maxLiveSources; ++i)
-            {
-                const auto routed = i < numSources;
-                terms.weight[i] = routed ? absAmounts[row * numColumns + i] : 0.0f;
-                terms.flip[i] = routed ? flip[row * numSources + i] : 0.0f;
-                terms.sign[i] = routed ? sign[row * numSources + i] : 1.0f;
-            }
-            terms.scale = amounts[row * numColumns + numSources];
-        }
-    }
-   #endif
-
     // A source that no active row listens to need not work out its value.
     const auto keepAll = sourceValuesKept.load (std::memory_order_relaxed);
     for (size_t i = 0; i < numSources; ++i)
@@ -223,31 +202,11 @@ void ModulationMatrix::readAmounts() noexcept
     numBatchLanes = (numBatchRows + 3) & ~(size_t) 3;
 }
 
-#if VELM_MATRIX_SSE
-void ModulationMatrix::advanceSourcesWithLiveValues() noexcept
-{
-    const auto numSources = sourcePointers.size();
-
-    // Taken afresh every frame: a value may have moved since the last one
-    // (caught up at the block's update, or a source driven directly).
-    for (size_t i = 0; i < numSources; ++i)
-        liveValues[i] = sourcePointers[i]->getValue();
-
-    liveValuesCurrent = true;
-    for (size_t i = 0; i < numSources; ++i)
-    {
-        sourcePointers[i]->advanceSample();
-        liveValues[i] = sourcePointers[i]->getValue();
-    }
-    liveValuesCurrent = false;
-}
-#endif
-
 void ModulationMatrix::computeFrameValues() noexcept
 {
     const auto numSources = sourcePointers.size();
 
-#if VELM_MATRIX_SSE
+#if CORVANE_MATRIX_SSE
     // Four rows per register. Every lane takes exactly the scalar steps of
     // value(): sign * v + flip, times the weight, added to the running sum in
     // source order; then times the row scale and the global scale, and clamped

@@ -4,16 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 #include <vector>
-
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define VELM_MATRIX_SSE 1
-#else
- #define VELM_MATRIX_SSE 0
-#endif
 
 namespace velm
 {
@@ -54,11 +46,6 @@ public:
 
         if (! active[r])
             return 0.0f;
-
-       #if VELM_MATRIX_SSE
-        if (liveValuesCurrent)
-            return liveRowValue (r);
-       #endif
 
         // sum of a * v over positive amounts and |a| * (1 - v) over negative
         // ones, in source order: flip + sign * v is v or 1 - v exactly, and a
@@ -112,13 +99,8 @@ public:
     {
         frameValuesValid = false;
 
-       #if VELM_MATRIX_SSE
-        if (anySourceRowActive)
-            advanceSourcesWithLiveValues();
-        else
-       #endif
-            for (auto* source : sourcePointers)
-                source->advanceSample();
+        for (auto* source : sourcePointers)
+            source->advanceSample();
 
         if (numBatchRows > 0)
             computeFrameValues();
@@ -141,51 +123,6 @@ private:
 
     void readAmounts() noexcept;
     void computeFrameValues() noexcept;
-
-   #if VELM_MATRIX_SSE
-    static constexpr size_t maxLiveSources = 8;
-
-    /** advanceSources for when sources read rows: every source's value is
-        kept in liveValues as it moves, so the rows can take them four at a time. */
-    void advanceSourcesWithLiveValues() noexcept;
-
-    /** value() of an active row from liveValues: each lane takes the scalar
-        steps (flip + sign * v, times the weight), and the lanes are then
-        added up one by one in source order, so the result is bit for bit
-        that of the scalar sum. */
-    float liveRowValue (size_t row) const noexcept
-    {
-        const auto& terms = liveRowTerms[row];
-        const auto low = _mm_mul_ps (_mm_load_ps (terms.weight), _mm_add_ps (_mm_load_ps (terms.flip), _mm_mul_ps (_mm_load_ps (terms.sign), _mm_load_ps (liveValues.data()))));
-        const auto high = _mm_mul_ps (_mm_load_ps (terms.weight + 4), _mm_add_ps (_mm_load_ps (terms.flip + 4), _mm_mul_ps (_mm_load_ps (terms.sign + 4), _mm_load_ps (liveValues.data() + 4))));
-
-        auto sum = _mm_add_ss (_mm_setzero_ps(), low);
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (low, low, 1));
-        sum = _mm_add_ss (sum, _mm_movehl_ps (low, low));
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (low, low, 3));
-        sum = _mm_add_ss (sum, high);
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (high, high, 1));
-        sum = _mm_add_ss (sum, _mm_movehl_ps (high, high));
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (high, high, 3));
-        return juce::jlimit (0.0f, 1.0f, _mm_cvtss_f32 (sum) * terms.scale * globalScale);
-    }
-
-    // The terms of the rows that sources read, eight source lanes each; the
-    // lanes past the last source have weight and flip 0 and sign 1, so they
-    // add an exact zero.
-    struct alignas (16) LiveRowTerms
-    {
-        float weight[maxLiveSources];
-        float flip[maxLiveSources];
-        float sign[maxLiveSources];
-        float scale;
-    };
-
-    std::vector<LiveRowTerms> liveRowTerms;
-    alignas (16) std::array<float, maxLiveSources> liveValues {};
-    bool liveValuesCurrent = false;
-   #endif
-    bool anySourceRowActive = false;
 
     // Any matrix parameter moving marks the amounts stale; until one does,
     // update() skips reading them back from the tree's several hundred
