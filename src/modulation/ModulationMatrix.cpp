@@ -17,6 +17,7 @@ namespace velm
 ModulationMatrix::ModulationMatrix (juce::AudioProcessorValueTreeState& t, HostTempoInfo& tempo, bool skip)
     : tree (t), hostTempo (tempo), skipGestures (skip)
 {
+    sourceValues.fill (&noSourceValue);
 }
 
 ModulationMatrix::~ModulationMatrix()
@@ -38,6 +39,8 @@ Modulator& ModulationMatrix::addSource (std::unique_ptr<Modulator> source)
 {
     sources.push_back (std::move (source));
     sourcePointers.push_back (sources.back().get());
+    if (sourcePointers.size() <= unrolledSources)
+        sourceValues[sourcePointers.size() - 1] = sourcePointers.back()->getValuePointer();
     return *sources.back();
 }
 
@@ -63,6 +66,7 @@ void ModulationMatrix::createParameters()
     absAmounts.assign (amountPointers.size(), 0.0f);
     flip.assign ((size_t) (numRows * numSources), 0.0f);
     sign.assign ((size_t) (numRows * numSources), 1.0f);
+    rowTerms.assign ((size_t) numRows, RowTerms {});
     active.assign ((size_t) numRows, 0);
     modulatedRows.assign ((size_t) numRows, 0);
     depths.assign ((size_t) numRows, 0.0f);
@@ -152,6 +156,19 @@ void ModulationMatrix::readAmounts() noexcept
         }
 
         const auto scale = amounts[base + numSources];
+
+        if (numSources <= unrolledSources)
+        {
+            auto& terms = rowTerms[row];
+            for (size_t i = 0; i < unrolledSources; ++i)
+            {
+                const auto routed = i < numSources;
+                terms.weight[i] = routed ? absAmounts[base + i] : 0.0f;
+                terms.flip[i] = routed ? flip[row * numSources + i] : 0.0f;
+                terms.sign[i] = routed ? sign[row * numSources + i] : 1.0f;
+            }
+            terms.scale = scale;
+        }
         active[row] = globalScale > 0.0f && anyRouting && scale != 0.0f;
         modulatedRows[row] = scale != 0.0f && anyRouting;
         depths[row] = scale == 0.0f ? 0.0f : juce::jlimit (0.0f, 1.0f, absSum * scale * globalScale);

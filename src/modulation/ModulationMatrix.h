@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -51,6 +52,19 @@ public:
         // ones, in source order: flip + sign * v is v or 1 - v exactly, and a
         // zero amount adds an exact zero, so there is no branch per source.
         const auto numSources = sourcePointers.size();
+
+        if (numSources <= unrolledSources)
+        {
+            // A fixed count of terms, so the loop unrolls; the terms past the
+            // last source read a zero with weight 0 and add an exact zero.
+            const auto& terms = rowTerms[r];
+            float sum = 0.0f;
+            for (size_t i = 0; i < unrolledSources; ++i)
+                sum += terms.weight[i] * (terms.flip[i] + terms.sign[i] * *sourceValues[i]);
+
+            return juce::jlimit (0.0f, 1.0f, sum * terms.scale * globalScale);
+        }
+
         const auto* weights = absAmounts.data() + r * (numSources + 1);
         const auto* flips = flip.data() + r * numSources;
         const auto* signs = sign.data() + r * numSources;
@@ -135,6 +149,23 @@ private:
 
     std::vector<std::unique_ptr<Modulator>> sources;
     std::vector<Modulator*> sourcePointers;
+
+    // The row terms again, a fixed eight sources to a row, for value() with
+    // up to eight sources; sourceValues points at each source's value, and
+    // the slots past the last source at a zero.
+    static constexpr size_t unrolledSources = 8;
+    static constexpr float noSourceValue = 0.0f;
+
+    struct RowTerms
+    {
+        float weight[unrolledSources];
+        float flip[unrolledSources];
+        float sign[unrolledSources];
+        float scale;
+    };
+
+    std::vector<RowTerms> rowTerms;
+    std::array<const float*, unrolledSources> sourceValues;
     juce::StringArray targetIDs;
 
     // rows x columns, row-major: columns 0..S-1 the routing amounts, column S the row scale

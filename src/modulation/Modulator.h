@@ -34,6 +34,9 @@ public:
     const juce::String& getName() const noexcept { return name; }
     float getValue() const noexcept { return value; }
 
+    /** Where the value lives, for a reader that follows it frame by frame. */
+    const float* getValuePointer() const noexcept { return &value; }
+
     void setHostTempo (const HostTempoInfo* tempo) noexcept { hostTempo = tempo; }
 
     /** Whether anything reads the value; the matrix tells each source when
