@@ -23,11 +23,19 @@ RoutingPlan RoutingPlan::make (std::array<bool, 3> bypassed, bool serial2, bool 
     else if (plan.active[0] && plan.active[1] && serial2)
         plan.reachesMix[0] = false;
 
+    int numActive = 0;
     for (size_t i = 0; i < 3; ++i)
     {
         plan.toFilter[i] = plan.reachesMix[i] && sendToFilter[i];
         plan.anySent = plan.anySent || plan.toFilter[i];
+        if (plan.active[i])
+        {
+            ++numActive;
+            plan.soleChain = (int) i;
+        }
     }
+    if (numActive != 1)
+        plan.soleChain = -1;
 
     return plan;
 }

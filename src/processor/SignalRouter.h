@@ -18,6 +18,7 @@ struct RoutingPlan
     bool serial3 = false;
     bool anyActive = false;
     bool anySent = false;
+    int soleChain = -1; // the one active chain, when only one is
 
     static RoutingPlan make (std::array<bool, 3> bypassed, bool serial2, bool serial3, std::array<bool, 3> sendToFilter) noexcept;
 };
@@ -43,6 +44,14 @@ public:
     {
         if (! plan.anyActive)
             return filter.processSample (x, channel);
+
+        if (plan.soleChain >= 0)
+        {
+            // The general path below, with the two other chains' outputs out
+            // of every sum: the same additions, starting from zero.
+            const auto y = chains[(size_t) plan.soleChain]->processSample (x, channel);
+            return plan.anySent ? filter.processSample (0.0f + y, channel) : 0.0f + y;
+        }
 
         std::array<float, 3> y {};
 
