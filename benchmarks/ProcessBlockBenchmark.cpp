@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -106,9 +107,13 @@ void processBlock (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
 }
 
+// On a shared or busy machine other work only ever adds time, so the fastest
+// of several repetitions is the steadiest figure: reported as "_min" next to
+// the mean and median when repetitions are asked for.
 BENCHMARK (processBlock)
     ->ArgNames ({ "config", "block" })
     ->ArgsProduct ({ { constructedDefault, chainsWithFilter, fullyModulated }, { 32, 512 } })
+    ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
     ->Unit (benchmark::kMicrosecond);
 } // namespace
 
