@@ -242,7 +242,7 @@ void ModulationMatrix::computeFrameValues() noexcept
         for (size_t lane = 0; lane < numBatchLanes; lane += 4)
         {
             auto sum = _mm_setzero_ps();
-            const auto* terms = batchTerms.data() + (lane / 4) * numSources * 3;
+            const auto* terms = batchTerms.data() + batchTermGroup (0, lane, termFlip);
 
             for (size_t i = 0; i < numSources; ++i, terms += 3)
             {

@@ -199,15 +199,13 @@ private:
     std::vector<FourLanes> batchTerms;
     enum BatchTerm { termFlip = 0, termSign = 1, termWeight = 2 };
 
-    float& batchTerm (size_t source, size_t lane, BatchTerm term) noexcept
+    size_t batchTermGroup (size_t source, size_t lane, BatchTerm term) const noexcept
     {
-        return batchTerms[((lane / 4) * sourcePointers.size() + source) * 3 + (size_t) term].lanes[lane % 4];
+        return ((lane / 4) * sourcePointers.size() + source) * 3 + (size_t) term;
     }
 
-    float batchTerm (size_t source, size_t lane, BatchTerm term) const noexcept
-    {
-        return batchTerms[((lane / 4) * sourcePointers.size() + source) * 3 + (size_t) term].lanes[lane % 4];
-    }
+    float& batchTerm (size_t source, size_t lane, BatchTerm term) noexcept { return batchTerms[batchTermGroup (source, lane, term)].lanes[lane % 4]; }
+    float batchTerm (size_t source, size_t lane, BatchTerm term) const noexcept { return batchTerms[batchTermGroup (source, lane, term)].lanes[lane % 4]; }
 
     std::vector<float> batchScale;        // padding lanes 0
     std::vector<float> batchOut;          // batchStride + 4 lanes; the last four stay 0
