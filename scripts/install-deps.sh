@@ -12,7 +12,8 @@ packages=(
   libcurl4-gnutls-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-apps xdotool imagemagick
+  fonts-roboto-unhinted
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checks that follow the Release tests in ./scripts/test.sh:
-#   1. ASan + UBSan: the unit tests and the host tests, with the VST3 and the
+#   1. ASan + UBSan: the unit, editor and host tests, with the VST3 and the
 #      render tool built under the same sanitizers (the host test binary is
 #      instrumented, so the ASan runtime is in the process before the plug-in
 #      is loaded);
@@ -30,8 +30,8 @@ sanitized_build() {
     cmake --build "$dir" -j "$jobs" --target "$@"
 }
 
-stage "ASan + UBSan: unit and host tests"
-sanitized_build "$asan_dir" address corvane_unit_tests corvane_host_tests
+stage "ASan + UBSan: unit, editor and host tests"
+sanitized_build "$asan_dir" address corvane_unit_tests corvane_editor_tests corvane_host_tests
 (cd "$asan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 "$@")
 
 stage "TSan: concurrency stress tests"

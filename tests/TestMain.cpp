@@ -1,7 +1,35 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
+
+namespace
+{
+// A display without a window manager (the tests' virtual one) has never had
+// the window-manager atoms created. JUCE only looks them up, X refuses a
+// property named by a missing atom, and the refusal ends the process as soon
+// as a window or menu opens. Creating them, and keeping this connection open
+// so the server does not reset and forget them, makes the display look like
+// a desktop's.
+Display* createWindowManagerAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return nullptr;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WM_ALLOWED_ACTIONS",
+                              "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
+        XInternAtom (display, name, False);
+
+    XSync (display, False);
+    return display;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -11,6 +39,8 @@ int main (int argc, char** argv)
                           .getNonexistentChildFile ("corvane-test-home", {}, false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    auto* atomsDisplay = createWindowManagerAtoms();
 
     int result = 0;
     {
@@ -22,5 +52,7 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
+    if (atomsDisplay != nullptr)
+        XCloseDisplay (atomsDisplay);
     return result;
 }

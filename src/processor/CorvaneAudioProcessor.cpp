@@ -1,6 +1,6 @@
 #include "processor/CorvaneAudioProcessor.h"
 
-#include "editor/GenericEditor.h"
+#include "editor/CorvaneAudioProcessorEditor.h"
 #include "modulation/HostDetection.h"
 #include "modulation/LFOModulator.h"
 #include "modulation/MacroModulator.h"
@@ -233,7 +233,7 @@ bool CorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
 {
-    return new corvane::GenericEditor (*this);
+    return new CorvaneAudioProcessorEditor (*this);
 }
 
 void CorvaneAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velm
+{
+
+/** A small floating panel showing the presets folder as a tree of folders
+    and preset files, scanned on a background thread. The owner listens to
+    the tree and loads what is picked; "X" hides the panel. */
+class PresetSelectorComponent : public juce::Component, public juce::Button::Listener
+{
+public:
+    /** Lists `folder` (the presets folder, when none is given). */
+    explicit PresetSelectorComponent (const juce::File& folder = {});
+    ~PresetSelectorComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    juce::FileTreeComponent& getTree() noexcept { return *tree; }
+    juce::DirectoryContentsList& getContents() noexcept { return *contents; }
+    juce::TextButton& getCloseButton() noexcept { return *closeButton; }
+
+private:
+    juce::TimeSliceThread scanThread { "files" };
+    std::unique_ptr<juce::DirectoryContentsList> contents;
+    std::unique_ptr<juce::FileTreeComponent> tree;
+    std::unique_ptr<juce::TextButton> closeButton;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetSelectorComponent)
+};
+
+} // namespace velm
