@@ -3,7 +3,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace
 {
@@ -13,8 +16,29 @@ namespace
 // as a window or menu opens. Creating them, and keeping this connection open
 // so the server does not reset and forget them, makes the display look like
 // a desktop's.
+// Hosts install their own X error handler: an X error reported about a
+// plug-in's window (JUCE's hosted windows race with the plug-in's own
+// display connection) is logged there, not fatal. The tests stand in for a
+// host, so they do the same; Xlib's default handler would end the process.
+int logXError (Display* display, XErrorEvent* event)
+{
+    // Without a settings daemon (a bare virtual display) JUCE asks for
+    // properties of a window that does not exist on every open: a few lines
+    // say so, the rest would only bury the test output.
+    static int reported = 0;
+    if (++reported <= 3)
+    {
+        char text[256] {};
+        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+        fprintf (stderr, "X error (ignored, as a host does): %s, request %d\n", text, (int) event->request_code);
+    }
+    return 0;
+}
+
 Display* createWindowManagerAtoms()
 {
+    XSetErrorHandler (logXError);
+
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return nullptr;
@@ -35,8 +59,9 @@ int main (int argc, char** argv)
 {
     // Every test run gets its own home, so presets, preferences and logs
     // written by the plug-in never touch the real user's files.
+    // Named by the process, so test runs side by side never share (or delete) a home.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("corvane-test-home", {}, false);
+                          .getNonexistentChildFile ("corvane-test-home-" + juce::String (getpid()), {}, false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 

@@ -308,6 +308,7 @@ void MainComponent::buildRandomizer()
     // Mirrors the randomizer's amount: not a parameter, so no undo, MIDI or preset.
     auto& amount = addOwned (randomAmountKnob, velm::makeKnob (randomizerColour));
     amount.setComponentEffect (dropShadow.get());
+    amount.setPopupDisplayEnabled (true, false, this);
     amount.setValue (processor.randomizer->getAmount(), juce::dontSendNotification);
     amount.addListener (this);
 }
@@ -335,6 +336,7 @@ void MainComponent::buildMacros()
     {
         auto* knob = bindControl (macroKnobs.add (velm::makeKnob (macroColour).release()), processor.macroParamIDs[k], Binding::slider, true);
         knob->setLookAndFeel (&macroLook.get());
+        knob->setPopupDisplayEnabled (true, false, this); // no text box: the value shows while dragging
 
         auto* label = addOwned (macroLabels, velm::makeLabel (juce::String (k + 1)));
         label->setColour (juce::Label::textColourId, macroColour.withAlpha ((juce::uint8) 0xcc));
@@ -348,6 +350,7 @@ void MainComponent::buildLastControls()
     addOwned (macrosTitle, std::make_unique<velm::SubSectionLabel> ("MACROS"));
     modScaleKnob = velm::makeKnob (randomizerColour);
     bindControl (modScaleKnob.get(), "Modulations_Global_Scale", Binding::slider, true);
+    modScaleKnob->setPopupDisplayEnabled (true, false, this);
     addOwned (modScaleTitle, std::make_unique<velm::SubSectionLabel> ("MOD SCALE"));
 
     configButton = std::make_unique<juce::DrawableButton> ("config", juce::DrawableButton::ImageFitted);

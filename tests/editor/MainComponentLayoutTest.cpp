@@ -261,6 +261,7 @@ TEST_F (MainComponentTest, EveryBoundControlFollowsItsParameterAndMovesIt)
         const auto expected = range.snapToLegalValue (range.convertFrom0to1 (0.7f));
         parameter->setValueNotifyingHost (range.convertTo0to1 (expected));
         settle();
+        processor.parameters.copyState(); // the tree holds the host's value before the control moves
 
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
         {

@@ -40,7 +40,9 @@ protected:
         settle();
         EXPECT_NE (window->editor, nullptr);
         if (window->editor != nullptr)
+        {
             EXPECT_TRUE (window->editor->isOnDesktop());
+        }
         return window;
     }
 

@@ -2,7 +2,10 @@
 // whole editor at several scales, for a person to look at. Nothing here is
 // compared automatically; the tests check the pixels that matter.
 //
-//   corvane-snapshot [output-folder]      (default: ./snapshots)
+//   corvane-snapshot [output-folder [preset-file]]
+//
+// The folder defaults to ./snapshots; the editor is shown with the preset
+// file loaded (default: the start-up preset).
 
 #include "editor/CorvaneAudioProcessorEditor.h"
 #include "editor/look/MacroLook.h"
@@ -241,16 +244,48 @@ void writeDisplays (Snapshots& shots)
     }
 }
 
-void writeEditors (Snapshots& shots)
+void writeEditors (Snapshots& shots, const juce::File& preset)
 {
     CorvaneAudioProcessor processor;
     const auto storedScale = processor.uiScale;
+
+    if (preset.existsAsFile())
+    {
+        processor.loadPresetFile (preset);
+        processor.currentPresetName = preset.getFileNameWithoutExtension();
+        processor.currentPresetFile = preset.getFullPathName();
+    }
+
+    // A few blocks of audio, so the modulation arcs and the scope have something to show.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                audio.setSample (channel, i, 0.5f * (float) std::sin (0.03 * (block * 512 + i)));
+        processor.processBlock (audio, midi);
+    }
 
     for (const auto scale : { 0.5f, 1.0f, 1.5f })
     {
         processor.uiScale = scale;
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        shots.write (*editor, "editor-" + juce::String (scale, 1), 1.0f);
+        auto& surface = dynamic_cast<CorvaneAudioProcessorEditor&> (*editor).getContent();
+        surface.timerCallback(); // what the first tick settles: shared places, arcs, name, scope
+        const auto suffix = juce::String (scale, 1);
+        shots.write (*editor, "editor-" + suffix, 1.0f);
+
+        surface.toggleMatrix();
+        shots.write (*editor, "editor-matrix-" + suffix, 1.0f);
+        surface.toggleMatrix();
+
+        surface.presetSelector->setVisible (true);
+        for (int i = 0; i < 100 && surface.presetSelector->getContents().isStillLoading(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        shots.write (*editor, "editor-presets-" + suffix, 1.0f);
     }
 
     // The snapshots must not change the user's window size.
@@ -267,6 +302,7 @@ int main (int argc, char** argv)
     const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
                                  : juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots");
     Snapshots shots (folder);
+    const auto preset = argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]) : juce::File();
 
     {
         // As in an open editor: the shared look is the default, so every font is the editor's.
@@ -278,7 +314,7 @@ int main (int argc, char** argv)
         writeButtonsAndBoxes (shots);
         writePanelsAndLabels (shots);
         writeDisplays (shots);
-        writeEditors (shots);
+        writeEditors (shots, preset);
     }
 
     std::cout << "wrote " << shots.written << " pictures to " << folder.getFullPathName() << "\n";

@@ -55,6 +55,7 @@ ModMatrixComponent::ModMatrixComponent (ParameterAttachments* attachmentsToUse, 
 
             const auto id = matrix->parameterID (r, c);
             attachments->attachSlider (*cell, id);
+            cell->setPopupDisplayEnabled (true, false, this);
             cell->paramID = id;
             if (ccMapperUI != nullptr)
                 cell->addChangeListener (ccMapperUI);

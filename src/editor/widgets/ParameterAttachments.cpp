@@ -25,6 +25,11 @@ namespace
 void ParameterAttachments::attachSlider (juce::Slider& slider, const juce::String& parameterID)
 {
     attach (parameters, sliderAttachments, slider, parameterID);
+
+    // A double-click returns the control to its parameter's default, as one
+    // undoable change. No single-click modifier: Alt belongs to the MIDI menu.
+    if (auto* parameter = parameters.getParameter (parameterID))
+        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), {});
 }
 
 void ParameterAttachments::attachButton (juce::Button& button, const juce::String& parameterID)

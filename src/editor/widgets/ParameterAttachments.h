@@ -14,6 +14,7 @@ public:
     explicit ParameterAttachments (juce::AudioProcessorValueTreeState& tree);
     ~ParameterAttachments();
 
+    /** Also makes a double-click return the slider to the parameter's default. */
     void attachSlider (juce::Slider&, const juce::String& parameterID);
     void attachButton (juce::Button&, const juce::String& parameterID);
     void attachComboBox (juce::ComboBox&, const juce::String& parameterID);

@@ -16,6 +16,8 @@ std::unique_ptr<VelmKnob> makeKnob (juce::Colour colour)
     knob->setColour (juce::Slider::rotarySliderFillColourId, colour);
     knob->setBufferedToImage (true);
     knob->setWantsKeyboardFocus (false);
+    // Shift (or Ctrl) held while dragging: slow, fine steps.
+    knob->setVelocityModeParameters (0.25, 1, 0.0, true, (juce::ModifierKeys::Flags) (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier));
     return knob;
 }
 

@@ -13,7 +13,8 @@ namespace velm
 // label or a toggle looks and behaves the same wherever it sits. None of
 // them takes keyboard focus: keys belong to the host.
 
-/** A rotary knob 0..1 in steps of 0.001, no text box, buffered to an image. */
+/** A rotary knob 0..1 in steps of 0.001, no text box, buffered to an image;
+    dragging with Shift or Ctrl held adjusts finely. */
 std::unique_ptr<VelmKnob> makeKnob (juce::Colour colour);
 
 /** makeKnob with an editable 60 × 12 value box below, in the knob's colour. */
