@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The checks that follow the Release tests in ./scripts/test.sh:
-#   1. ASan + UBSan: the unit tests and the host tests, with the VST3 and the
-#      render tool built under the same sanitizers (the host test binary is
+#   1. ASan + UBSan: the unit tests and the host tests, with the VST3, the
+#      LV2 and the render tool built under the same sanitizers (the host test binary is
 #      instrumented, so the ASan runtime is in the process before the plug-in
 #      is loaded);
 #   2. TSan: the concurrency stress tests;
@@ -27,7 +27,9 @@ sanitized_build() {
     local dir="$1" sanitizer="$2"; shift 2
     cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build "$dir" -j "$jobs" --target "$@"
+    # The build runs the LV2 manifest helper, which loads the instrumented
+    # plug-in; what it leaves at exit is no finding of the plug-in's.
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" cmake --build "$dir" -j "$jobs" --target "$@"
 }
 
 stage "ASan + UBSan: unit and host tests"
