@@ -111,9 +111,27 @@ namespace
         auto* lv2 = new juce::LV2PluginFormat();
         formats.addFormat (lv2);
 
-        // Reads every bundle in the folder holding this one, after the
-        // standard folders the format reads when it is created.
-        lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        // The format reads whole folders of bundles. To read this bundle
+        // alone (not whatever lies beside it), it is shown a scratch folder
+        // holding only a link to it. The instance keeps what it read, so the
+        // folder goes once the instance exists.
+        struct LinkFolder
+        {
+            juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("corvane-lv2-bundle", {}, false);
+            juce::File link = folder.getChildFile ("Corvane.lv2");
+
+            ~LinkFolder()
+            {
+                link.deleteFile(); // the link, not what it points to
+                folder.deleteFile();
+            }
+        } scratch;
+
+        const auto searched = scratch.folder.createDirectory() && bundle.createSymbolicLink (scratch.link, true)
+                                ? scratch.folder
+                                : bundle.getParentDirectory();
+        lv2->searchPathsForPlugins (juce::FileSearchPath (searched.getFullPathName()), false, false);
 
         juce::OwnedArray<juce::PluginDescription> types;
         lv2->findAllTypesForFile (types, uri);

@@ -16,7 +16,7 @@ namespace
     constexpr int topMargin = 44;
     constexpr int bottomMargin = 56;
     constexpr int gap = 14;
-    constexpr int waveformHeight = 150;
+    constexpr int waveformHeight = 151; // odd: silence lies on a whole row
     constexpr int spectrogramHeight = (RenderPlotLayout::height - topMargin - bottomMargin - 3 * gap - 2 * waveformHeight) / 2;
 
     const juce::Colour background { 0xff1b1d23 };
