@@ -20,6 +20,7 @@ stage() { echo; echo "=== $* ($(date +%T))"; }
 # every instance) is under test itself, so a crash in a test ends in the
 # plug-in's crash log and a killed test rather than a sanitizer report.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
