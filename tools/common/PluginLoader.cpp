@@ -5,9 +5,12 @@ namespace corvane::hosting
 
 juce::File defaultPluginBundle()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3")
-        .getChildFile ("Corvane.vst3");
+    const auto user = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile (".vst3")
+                          .getChildFile ("Corvane.vst3");
+    const juce::File system ("/usr/lib/vst3/Corvane.vst3");
+
+    return ! user.exists() && system.exists() ? system : user;
 }
 
 PluginFormat formatOfBundle (const juce::File& bundle)

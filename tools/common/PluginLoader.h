@@ -7,7 +7,8 @@
 namespace corvane::hosting
 {
 
-/** Where a user-installed copy of the plug-in lives: ~/.vst3/Corvane.vst3. */
+/** The installed copy of the plug-in: ~/.vst3/Corvane.vst3, or the
+    system-wide /usr/lib/vst3/Corvane.vst3 when only that one exists. */
 juce::File defaultPluginBundle();
 
 enum class PluginFormat

@@ -223,7 +223,8 @@ writes the result as a 24-bit stereo WAV file.
 Options:
   --plugin PATH      the plug-in bundle to load, VST3 (Corvane.vst3) or LV2
                      (Corvane.lv2); the format follows from the bundle
-                     (default: the installed copy, ~/.vst3/Corvane.vst3)
+                     (default: the installed copy, ~/.vst3/Corvane.vst3, or
+                     /usr/lib/vst3/Corvane.vst3 after a system-wide install)
   --input IN.wav     the audio to process: any WAV file; a mono file is played
                      on both sides, of a file with more channels the first two
                      are used. Without --input a built-in demo signal is used:
