@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The checks that follow the Release tests in ./scripts/test.sh:
-#   1. ASan + UBSan: the unit, editor and host tests, with the VST3 and the
-#      render tool built under the same sanitizers (the host test binary is
+#   1. ASan + UBSan: the unit, editor and host tests, with the VST3, the
+#      LV2 and the render tool built under the same sanitizers (the host test binary is
 #      instrumented, so the ASan runtime is in the process before the plug-in
 #      is loaded);
 #   2. TSan: the concurrency stress tests;
@@ -20,6 +20,7 @@ stage() { echo; echo "=== $* ($(date +%T))"; }
 # every instance) is under test itself, so a crash in a test ends in the
 # plug-in's crash log and a killed test rather than a sanitizer report.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
@@ -27,7 +28,9 @@ sanitized_build() {
     local dir="$1" sanitizer="$2"; shift 2
     cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build "$dir" -j "$jobs" --target "$@"
+    # The build runs the LV2 manifest helper, which loads the instrumented
+    # plug-in; what it leaves at exit is no finding of the plug-in's.
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" cmake --build "$dir" -j "$jobs" --target "$@"
 }
 
 stage "ASan + UBSan: unit, editor and host tests"

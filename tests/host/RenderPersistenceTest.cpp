@@ -88,6 +88,42 @@ TEST_F (RenderPersistence, ControlChangesDriveMappedParameters)
     EXPECT_TRUE (output.contains ("program change 3 at 0.000 s NOT SENT")) << output;
 }
 
+TEST_F (RenderPersistence, ProgramChangesReachTheLV2Bundle)
+{
+    // Two presets in the "MIDI" folder of the test's home: program 1 is b.cvp.
+    const auto midiFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("Velmora/Presets/Corvane/MIDI");
+    struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.getChildFile ("a.cvp").deleteFile(); folder.getChildFile ("b.cvp").deleteFile(); }
+    } cleanup { midiFolder };
+
+    const auto factory = juce::File (CORVANE_FACTORY_PRESETS);
+    ASSERT_TRUE (midiFolder.createDirectory());
+    ASSERT_TRUE (factory.getChildFile ("MIDI/02_Ping_Pong_Quarters.cvp").copyFileTo (midiFolder.getChildFile ("a.cvp")));
+    ASSERT_TRUE (factory.getChildFile ("MIDI/04_Filter_Sweep.cvp").copyFileTo (midiFolder.getChildFile ("b.cvp")));
+
+    auto [code, output] = run ({ "--plugin", CORVANE_LV2_PATH, "--output", path ("out.wav"),
+                                 "--midi", "0.5:program:1", "--save-state", path ("after.state") });
+    ASSERT_EQ (code, 0) << output;
+    EXPECT_TRUE (output.contains ("midi:     Program change 1 Channel 1 at 0.500 s")) << output;
+    EXPECT_FALSE (output.contains ("NOT SENT")) << output;
+
+    const auto saved = savedValues ("after.state");
+    auto preset = juce::XmlDocument::parse (midiFolder.getChildFile ("b.cvp"));
+    ASSERT_NE (preset, nullptr);
+    int compared = 0;
+    for (auto* param : preset->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        ASSERT_TRUE (saved.count (id) == 1) << id;
+        EXPECT_NEAR (saved.at (id), param->getDoubleAttribute ("value"), 1e-4) << id;
+        ++compared;
+    }
+    EXPECT_GT (compared, 300);
+}
+
 TEST_F (RenderPersistence, BadPresetOrStateFailsCleanly)
 {
     dir.getChildFile ("junk.cvp").replaceWithText ("not xml");

@@ -40,12 +40,28 @@ protected:
         for (const auto& argument : arguments)
             command.add (argument.replace ("{dir}", dir.getFullPathName()));
 
+        return runCommand (command);
+    }
+
+    /** Runs the tool with a terminal as its standard output and error, as a
+        user at a shell would; the result holds what the terminal showed. */
+    ToolRun runOnTerminal (const juce::StringArray& arguments) const
+    {
+        juce::StringArray quoted { CORVANE_RENDER_PATH };
+        for (const auto& argument : arguments)
+            quoted.add ("'" + argument.replace ("{dir}", dir.getFullPathName()).replace ("'", "'\\''") + "'");
+
+        return runCommand ({ "/usr/bin/script", "--quiet", "--return", "--flush", "--command", quoted.joinIntoString (" "), "/dev/null" });
+    }
+
+    static ToolRun runCommand (const juce::StringArray& command)
+    {
         juce::ChildProcess process;
         ToolRun result;
 
         if (! process.start (command))
         {
-            ADD_FAILURE() << "cannot start " << CORVANE_RENDER_PATH;
+            ADD_FAILURE() << "cannot start " << command[0];
             return result;
         }
 
@@ -138,6 +154,9 @@ TEST_P (RenderToolFailure, ExitsWithAMessageAndWritesNothing)
     makeWav ("in.wav", 44100.0, 1, 16, 441);
     dir.getChildFile ("Fake.vst3/Contents/x86_64-linux").createDirectory();
     dir.getChildFile ("Fake.vst3/Contents/x86_64-linux/Fake.so").replaceWithText ("not a library\n");
+    dir.getChildFile ("Empty.lv2").createDirectory();
+    dir.getChildFile ("Other.lv2/manifest.ttl").create();
+    dir.getChildFile ("Other.lv2/manifest.ttl").replaceWithText ("<urn:other> a <http://lv2plug.in/ns/lv2core#Plugin> .\n");
     dir.getChildFile ("outdir").createDirectory();
     {
         juce::AudioBuffer<float> audio (1, 100);
@@ -175,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "MissingBundle", { "--plugin", "{dir}/Missing.vst3" }, 1, "plug-in bundle not found" },
         FailureCase { "NotAPlugin", { "--plugin", "{dir}/Fake.vst3" }, 1, "not a VST3 plug-in" },
         FailureCase { "NotABundle", { "--plugin", "{dir}/text.wav" }, 1, "not a VST3 plug-in" },
+        FailureCase { "LV2WithoutManifest", { "--plugin", "{dir}/Empty.lv2" }, 1, "not an LV2 plug-in" },
+        FailureCase { "LV2WithoutItsLibrary", { "--plugin", "{dir}/Other.lv2" }, 1, "could not create the plug-in from" },
+        FailureCase { "UnknownPresetName", { "--preset", "No_Such_Preset" }, 1, "no preset named \"No_Such_Preset\"" },
+        FailureCase { "MissingPresetFile", { "--preset", "{dir}/missing.cvp" }, 1, "no such file" },
+        FailureCase { "PlotFolderMissing", { "--plot", "{dir}/no/such/plot.png" }, 1, "does not exist" },
         FailureCase { "MissingInput", { "--input", "{dir}/missing.wav" }, 1, "no such file" },
         FailureCase { "InputNotWav", { "--input", "{dir}/text.wav" }, 1, "not a WAV file" },
         FailureCase { "InputNotFinite", { "--input", "{dir}/nan.wav" }, 1, "it holds samples that are not finite numbers" },
@@ -251,7 +275,11 @@ INSTANTIATE_TEST_SUITE_P (
         // 1001 samples + 0.02 s (441) tail, the last block of 64 shorter.
         RenderCase { "StereoFloat", { "--tail", "0.02", "--block", "64", "--settle", "0" }, 2, 32, 1001, 22050.0, 1442 },
         // Four channels: the first two are used; no tail.
-        RenderCase { "FourChannels96k", { "--tail", "0" }, 4, 24, 9600, 96000.0, 9600 }),
+        RenderCase { "FourChannels96k", { "--tail", "0" }, 4, 24, 9600, 96000.0, 9600 },
+        // The LV2 bundle: 4 s demo + 1 s tail at 48 kHz.
+        RenderCase { "DemoThroughLV2", { "--plugin", CORVANE_LV2_PATH, "--tail", "1" }, 0, 0, 0, 48000.0, 240000 },
+        // A file through the LV2 bundle in odd blocks.
+        RenderCase { "StereoThroughLV2InOddBlocks", { "--plugin", CORVANE_LV2_PATH, "--tail", "0.1", "--block", "333" }, 2, 24, 30000, 44100.0, 34410 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (RenderTool, ReportsTheInputLevels)
@@ -295,6 +323,98 @@ TEST_F (RenderTool, SettingsReachTheAudio)
 
     ASSERT_GE (onsets[0], 0);
     EXPECT_NEAR (onsets[1] - onsets[0], 12000, 2);
+}
+
+TEST_F (RenderTool, ShowsAProgressBarOnATerminalForLongRendersOnly)
+{
+    // 4 s of demo and a 2 s tail: long enough for the bar, which ends full
+    // with the real-time factor.
+    const auto long_ = runOnTerminal (withDefaults ({ "--tail", "2" }));
+    ASSERT_EQ (long_.exitCode, 0) << long_.output;
+    EXPECT_TRUE (long_.output.contains ("\r[################################] 100%  6.0 of 6.0 s  real-time factor ")) << long_.output;
+    EXPECT_TRUE (long_.output.contains ("real-time factor: ")) << long_.output;
+
+    // --quiet: neither the bar nor the report.
+    const auto quiet = runOnTerminal (withDefaults ({ "--tail", "2", "--quiet" }));
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_FALSE (quiet.output.contains ("100%")) << quiet.output;
+    EXPECT_FALSE (quiet.output.contains ("real-time factor")) << quiet.output;
+    EXPECT_TRUE (dir.getChildFile ("out.wav").existsAsFile());
+
+    // 4 s in all is too short to wait for.
+    const auto short_ = runOnTerminal (withDefaults ({ "--tail", "0" }));
+    ASSERT_EQ (short_.exitCode, 0) << short_.output;
+    EXPECT_FALSE (short_.output.contains ("%")) << short_.output;
+
+    // Not a terminal (a pipe, a log): no bar, the report as always.
+    const auto piped = run (withDefaults ({ "--tail", "2" }));
+    ASSERT_EQ (piped.exitCode, 0) << piped.output;
+    EXPECT_FALSE (piped.output.contains ("%")) << piped.output;
+    EXPECT_TRUE (piped.output.contains ("real-time factor: ")) << piped.output;
+}
+
+TEST_F (RenderTool, ListsTheInstalledPresetsAndFindsThemByName)
+{
+    // The test's own home holds the presets folder; two files per folder
+    // whose natural order differs from plain text order.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Velmora/Presets/Corvane");
+    const auto factory = juce::File (CORVANE_FACTORY_PRESETS);
+    struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup { folder };
+
+    const std::pair<const char*, const char*> copies[] = { { "Ping_Pong_Eighths.cvp", "Echo 10.cvp" },
+                                                            { "Octave_Shimmer.cvp", "Echo 9.cvp" },
+                                                            { "MIDI/03_Shimmer_Wash.cvp", "MIDI/Patch 10.cvp" },
+                                                            { "MIDI/01_Clean_Slapback.cvp", "MIDI/patch 2.cvp" } };
+    for (const auto& [from, to] : copies)
+    {
+        ASSERT_TRUE (folder.getChildFile (to).getParentDirectory().createDirectory());
+        ASSERT_TRUE (factory.getChildFile (from).copyFileTo (folder.getChildFile (to)));
+    }
+
+    const auto listed = run ({ "--list-presets" });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    const auto expected = "Presets in " + folder.getFullPathName() + " (load one with --preset NAME):\n"
+                          "  Echo 9\n"
+                          "  Echo 10\n"
+                          "\n"
+                          "MIDI/ (program change number, preset):\n"
+                          "    0  patch 2\n"
+                          "    1  Patch 10\n";
+    EXPECT_EQ (listed.output, expected);
+
+    // By name, by folder and name, in any case; the state saved afterwards
+    // holds the preset's values.
+    struct Lookup { const char* name; const char* from; };
+    for (const auto& lookup : { Lookup { "Echo 10", "Ping_Pong_Eighths.cvp" }, Lookup { "MIDI/Patch 10", "MIDI/03_Shimmer_Wash.cvp" },
+                                Lookup { "PATCH 2", "MIDI/01_Clean_Slapback.cvp" } })
+    {
+        const auto result = run (withDefaults ({ "--preset", lookup.name, "--tail", "0", "--save-state", "{dir}/after.state" }));
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        juce::MemoryBlock state;
+        ASSERT_TRUE (dir.getChildFile ("after.state").loadFileAsData (state));
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto preset = juce::XmlDocument::parse (factory.getChildFile (lookup.from));
+        ASSERT_NE (saved, nullptr);
+        ASSERT_NE (preset, nullptr);
+
+        for (auto* param : preset->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            auto* savedParam = saved->getChildByAttribute ("id", id);
+            ASSERT_NE (savedParam, nullptr) << id;
+            EXPECT_NEAR (savedParam->getDoubleAttribute ("value"), param->getDoubleAttribute ("value"), 1e-4) << lookup.name << ": " << id;
+        }
+    }
+
+    folder.deleteRecursively();
+    const auto none = run ({ "--list-presets" });
+    EXPECT_EQ (none.exitCode, 0);
+    EXPECT_TRUE (none.output.startsWith ("No presets in " + folder.getFullPathName())) << none.output;
 }
 
 TEST_F (RenderTool, ShowsWhereTheDefaultPluginIs)

@@ -8,7 +8,8 @@ namespace corvane::hosting
 RenderTiming renderInBlocks (juce::AudioProcessor& processor,
                              juce::AudioBuffer<float>& audio,
                              int blockSize,
-                             const std::vector<TimedMidiMessage>& midi)
+                             const std::vector<TimedMidiMessage>& midi,
+                             const std::function<void (const RenderTiming&)>& afterBlock)
 {
     jassert (blockSize > 0);
 
@@ -43,6 +44,9 @@ RenderTiming renderInBlocks (juce::AudioProcessor& processor,
 
         timing.secondsInProcessBlock += juce::Time::highResolutionTicksToSeconds (after - before);
         timing.samplesProcessed += length;
+
+        if (afterBlock)
+            afterBlock (timing);
     }
 
     return timing;

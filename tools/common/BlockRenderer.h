@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace corvane::hosting
@@ -28,11 +29,13 @@ struct RenderTiming
     keep their order. Positions before the start land at the start of the first
     block, positions past the end are not sent. `audio` needs at least as many
     channels as the processor uses; the processor must already be prepared for
-    at least `blockSize` samples. */
+    at least `blockSize` samples. `afterBlock`, if set, is called after each
+    block with the timing so far (outside the timed part). */
 RenderTiming renderInBlocks (juce::AudioProcessor& processor,
                              juce::AudioBuffer<float>& audio,
                              int blockSize,
-                             const std::vector<TimedMidiMessage>& midi = {});
+                             const std::vector<TimedMidiMessage>& midi = {},
+                             const std::function<void (const RenderTiming&)>& afterBlock = {});
 
 /** Processes `numSamples` of silence and discards it: lets the plug-in's
     parameter smoothing reach the values set before rendering starts. */

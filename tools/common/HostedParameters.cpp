@@ -34,7 +34,9 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
             if (id == hostedID)
                 return parameter;
 
-            if (id == juceID && byOwnID == nullptr)
+            // An LV2 host names a parameter by its property URI, the plug-in's
+            // URI and the ID joined by a colon.
+            if (byOwnID == nullptr && (id == juceID || id.endsWith (":" + juceID)))
                 byOwnID = parameter;
         }
     }

@@ -10,9 +10,9 @@ namespace corvane::hosting
     from the string ID (its 32-bit hash with the top bit cleared). */
 juce::String hostedParameterID (const juce::String& juceID);
 
-/** The parameter with that string ID, looked up by its hosted number (and, for
-    a processor that is not hosted through VST3, by the ID itself); nullptr if
-    there is none. */
+/** The parameter with that string ID, looked up by its hosted VST3 number,
+    its LV2 property URI (ending in ":" and the ID) or, for a processor that is
+    not hosted, the ID itself; nullptr if there is none. */
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& juceID);
 
 struct NormalisedValue

@@ -7,8 +7,34 @@
 namespace corvane::hosting
 {
 
-/** Where a user-installed copy of the plug-in lives: ~/.vst3/Corvane.vst3. */
+/** The installed copy of the plug-in: ~/.vst3/Corvane.vst3, or the
+    system-wide /usr/lib/vst3/Corvane.vst3 when only that one exists. */
 juce::File defaultPluginBundle();
+
+enum class PluginFormat
+{
+    vst3,
+    lv2
+};
+
+/** The format a bundle holds, from its name: a folder ending in .lv2, or any
+    folder with an LV2 manifest in it, is LV2; everything else is taken for
+    VST3. */
+PluginFormat formatOfBundle (const juce::File& bundle);
+
+/** The format of a loaded instance. */
+PluginFormat formatOf (const juce::AudioPluginInstance& instance);
+
+/** Whether a MIDI program change sent with the audio reaches the plug-in:
+    LV2 carries every MIDI event; VST3, as hosted here, does not carry
+    program changes. */
+bool carriesProgramChanges (PluginFormat format);
+
+juce::String formatName (PluginFormat format);
+
+/** The plug-in URIs an LV2 bundle's manifest.ttl declares, in the order they
+    appear; empty if it has none or no manifest. */
+juce::StringArray lv2PluginURIs (const juce::File& bundle);
 
 struct LoadedPlugin
 {
@@ -16,7 +42,7 @@ struct LoadedPlugin
     juce::String error; // empty when instance is set
 };
 
-/** Loads a VST3 bundle the way a host does (scan the bundle for its plug-in
+/** Loads a VST3 or LV2 bundle the way a host does (find the bundle's plug-in
     types, create the first one) and prepares it for stereo in and out at the
     given rate and maximum block size. Call on the message thread. */
 LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int maximumBlockSize);

@@ -5,8 +5,10 @@
 namespace corvane::hosting
 {
 
-/** The plug-in's own state as a VST3 host stores it in a session: the
-    component state inside JUCE's hosting wrapper. Empty if there is none. */
+/** The plug-in's own state (what its getStateInformation writes) as a host
+    stores it in a session: for VST3 the component state inside JUCE's
+    hosting wrapper, for LV2 the string property inside the LV2 state. The
+    same blob for both formats. Empty if there is none. */
 juce::MemoryBlock getComponentState (juce::AudioPluginInstance& instance);
 
 /** Restores a state made by getComponentState (or any blob the plug-in's

@@ -114,9 +114,22 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             continue;
         }
 
+        if (option == "--quiet" || option == "-q")
+        {
+            options.quiet = true;
+            continue;
+        }
+
+        if (option == "--list-presets")
+        {
+            options.listPresets = true;
+            continue;
+        }
+
         static const juce::StringArray optionsWithValue { "--plugin", "--input", "--output", "--set",
                                                           "--rate", "--block", "--tail", "--settle",
-                                                          "--preset", "--state", "--save-state", "--midi" };
+                                                          "--preset", "--state", "--save-state", "--midi",
+                                                          "--plot" };
 
         if (! optionsWithValue.contains (option))
         {
@@ -155,7 +168,9 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
                 options.settings.push_back ({ id, *number });
         }
         else if (option == "--preset")
-            options.preset = resolve (value);
+            options.preset = value;
+        else if (option == "--plot")
+            options.plot = resolve (value);
         else if (option == "--state")
             options.state = resolve (value);
         else if (option == "--save-state")
@@ -202,12 +217,14 @@ juce::String usageText()
 {
     return juce::String (R"(Usage: corvane-render [options]
 
-Renders audio through the Corvane VST3 plug-in, loaded the way a host loads it,
-and writes the result as a 24-bit stereo WAV file.
+Renders audio through the Corvane plug-in, loaded the way a host loads it, and
+writes the result as a 24-bit stereo WAV file.
 
 Options:
-  --plugin PATH      the VST3 bundle to load
-                     (default: the installed copy, ~/.vst3/Corvane.vst3)
+  --plugin PATH      the plug-in bundle to load, VST3 (Corvane.vst3) or LV2
+                     (Corvane.lv2); the format follows from the bundle
+                     (default: the installed copy, ~/.vst3/Corvane.vst3, or
+                     /usr/lib/vst3/Corvane.vst3 after a system-wide install)
   --input IN.wav     the audio to process: any WAV file; a mono file is played
                      on both sides, of a file with more channels the first two
                      are used. Without --input a built-in demo signal is used:
@@ -224,8 +241,11 @@ Options:
                      refused before anything is rendered.
   --state FILE       restores a state saved with --save-state (parameters, MIDI
                      map and preset name) before anything else.
-  --preset FILE      loads a preset file (.cvp) before the --set values; the
-                     MIDI map and preset name stay as they are.
+  --preset PRESET    loads a preset before the --set values: a preset file
+                     (.cvp), or the name of an installed preset, e.g.
+                     --preset Ping_Pong_Eighths or --preset MIDI/04_Filter_Sweep
+                     (see --list-presets). The MIDI map and preset name stay as
+                     they are.
   --save-state FILE  saves the plug-in's state after rendering, as a host
                      stores it in a session.
   --midi EVENT       sends a MIDI event during the render, timed in seconds from
@@ -233,11 +253,12 @@ Options:
                        TIME:cc:CONTROLLER:VALUE   a control change
                        TIME:program:NUMBER        a program change
                      optionally followed by :ch=N (channel 1 to 16, default 1),
-                     e.g. --midi 1.5:cc:74:64. May be repeated. Control changes
-                     reach the plug-in through VST3's controller parameters.
-                     VST3 has no way to carry program changes to a plug-in here:
-                     such events are reported and not sent (the Standalone app
-                     receives them from a MIDI input).
+                     e.g. --midi 1.5:cc:74:64. May be repeated. The LV2 bundle
+                     receives every event as MIDI; a program change N loads
+                     preset N of the presets' "MIDI" folder (see
+                     --list-presets). Through VST3 control changes arrive as
+                     controller parameters, and program changes cannot be
+                     carried: they are reported and not sent.
   --rate HZ          sample rate for the demo signal (default 48000). A file is
                      rendered at its own rate: no resampling is done, so a
                      --rate that differs from the file's is refused.
@@ -248,14 +269,23 @@ Options:
   --settle SECONDS   silence processed and thrown away before the input, so the
                      plug-in's smoothing has reached the --set values when the
                      input starts (default 0.5; 0 to start right away).
+  --plot FILE.png    draws a picture of the render: the input and output
+                     waveforms over a shared time axis and a spectrogram of
+                     each (log frequency, levels in dBFS).
+  --quiet            prints errors and warnings only. Otherwise a render of
+                     more than 5 s of audio shows a progress bar on standard
+                     error when that is a terminal.
+  --list-presets     lists the installed presets (those in the user's presets
+                     folder, factory ones included) with the program numbers
+                     of the "MIDI" folder, and exits.
   --help             shows this text.
 
 Output length = input length + tail (rounded to whole samples). The tool prints
 peak and RMS levels (dBFS) of the input and the output and the real-time factor:
 seconds of audio rendered per second spent in the plug-in's processBlock.
 
-Exit status: 0 on success, 1 when the plug-in, the input, a --set or the output
-fails (nothing is written), 2 for a malformed command line.
+Exit status: 0 on success, 1 when the plug-in, the input, a preset, a --set or
+an output fails (nothing is written), 2 for a malformed command line.
 )");
 }
 

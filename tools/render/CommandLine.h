@@ -27,7 +27,7 @@ struct RenderOptions
     std::optional<juce::File> input;     // none: the built-in demo signal
     juce::File output;
     std::vector<ParameterSetting> settings;
-    std::optional<juce::File> preset;    // a preset file loaded before the --set values
+    std::optional<juce::String> preset;  // a preset file, or a preset's name, loaded before the --set values
     std::optional<juce::File> state;     // a saved state restored first of all
     std::optional<juce::File> saveState; // where to save the state after rendering
     std::vector<MidiEvent> midi;
@@ -35,6 +35,9 @@ struct RenderOptions
     int blockSize = 512;
     double tailSeconds = 2.0;
     double settleSeconds = 0.5;
+    std::optional<juce::File> plot;      // a PNG picture of the input and output
+    bool quiet = false;                  // no report and no progress bar
+    bool listPresets = false;
     bool showHelp = false;
 };
 

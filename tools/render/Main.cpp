@@ -7,6 +7,9 @@
 #include "common/HostedParameters.h"
 #include "common/PluginLoader.h"
 #include "common/PluginState.h"
+#include "common/PresetLibrary.h"
+#include "common/RenderPlot.h"
+#include "render/ProgressBar.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,6 +24,8 @@ namespace
     constexpr int exitFailure = 1;
     constexpr int exitUsage = 2;
 
+    bool quiet = false; // --quiet: errors and warnings only
+
     int fail (const juce::String& message)
     {
         std::cerr << "corvane-render: error: " << message << std::endl;
@@ -29,7 +34,13 @@ namespace
 
     void print (const juce::String& line)
     {
-        std::cout << line << std::endl;
+        if (! quiet)
+            std::cout << line << std::endl;
+    }
+
+    void warn (const juce::String& message)
+    {
+        std::cerr << "corvane-render: warning: " << message << std::endl;
     }
 
     juce::String seconds (juce::int64 samples, double sampleRate)
@@ -113,27 +124,33 @@ namespace
 
         if (options.preset.has_value())
         {
-            const auto preset = hosting::presetFileToState (*options.preset);
+            const auto found = hosting::findPreset (*options.preset, hosting::installedPresetsFolder());
+            if (found.error.isNotEmpty())
+                return found.error;
+
+            const auto preset = hosting::presetFileToState (found.file);
             if (preset.error.isNotEmpty())
                 return preset.error;
 
             hosting::setComponentState (plugin, preset.state);
-            print ("preset:   " + options.preset->getFullPathName());
+            print ("preset:   " + found.file.getFullPathName());
         }
 
         return {};
     }
 
-    /** The --midi events a VST3 plug-in can receive, placed in samples. */
-    std::vector<hosting::TimedMidiMessage> midiToSend (const RenderOptions& options, double sampleRate)
+    /** The --midi events the plug-in's format can carry, placed in samples. */
+    std::vector<hosting::TimedMidiMessage> midiToSend (const RenderOptions& options, double sampleRate,
+                                                       hosting::PluginFormat format)
     {
         std::vector<hosting::TimedMidiMessage> events;
         for (const auto& event : options.midi)
         {
-            if (event.message.isProgramChange())
+            if (event.message.isProgramChange() && ! hosting::carriesProgramChanges (format))
             {
-                print ("midi:     program change " + juce::String (event.message.getProgramChangeNumber()) + " at "
-                       + juce::String (event.seconds, 3) + " s NOT SENT: VST3 cannot carry program changes to the plug-in");
+                warn ("program change " + juce::String (event.message.getProgramChangeNumber()) + " at "
+                      + juce::String (event.seconds, 3) + " s NOT SENT: " + hosting::formatName (format)
+                      + " cannot carry program changes to the plug-in (the LV2 bundle can)");
                 continue;
             }
 
@@ -150,6 +167,10 @@ namespace
         // Checked first: a render that cannot be saved is wasted.
         if (auto error = hosting::checkWritable (options.output); error.isNotEmpty())
             return fail (error);
+
+        if (options.plot.has_value())
+            if (auto error = hosting::checkWritable (*options.plot); error.isNotEmpty())
+                return fail (error);
 
         const auto input = readInput (options);
 
@@ -170,7 +191,9 @@ namespace
             return fail (loaded.error);
 
         auto& plugin = *loaded.instance;
-        print ("plug-in:  " + plugin.getName() + " from " + options.plugin.getFullPathName());
+        const auto format = hosting::formatOf (plugin);
+        print ("plug-in:  " + plugin.getName() + " (" + hosting::formatName (format) + ") from "
+               + options.plugin.getFullPathName());
 
         if (auto error = applyStateAndPreset (plugin, options); error.isNotEmpty())
             return fail (error);
@@ -189,17 +212,53 @@ namespace
         for (int channel = 0; channel < 2; ++channel)
             audio.copyFrom (channel, 0, input.audio, channel, 0, inputSamples);
 
-        const auto timing = hosting::renderInBlocks (plugin, audio, options.blockSize, midiToSend (options, sampleRate));
+        ProgressBar progress (! options.quiet, audio.getNumSamples(), sampleRate);
+        const auto timing = hosting::renderInBlocks (plugin, audio, options.blockSize, midiToSend (options, sampleRate, format),
+                                                     [&progress] (const hosting::RenderTiming& soFar)
+                                                     { progress.update (soFar.samplesProcessed, soFar.secondsInProcessBlock); });
         plugin.releaseResources();
 
         const auto outputStats = hosting::measure (audio);
+
+        const auto rendered = static_cast<double> (timing.samplesProcessed) / sampleRate;
+        const auto factor = timing.secondsInProcessBlock > 0.0
+                              ? juce::String (rendered / timing.secondsInProcessBlock, 1) + "x"
+                              : juce::String ("too fast to measure");
+        progress.finish (factor);
 
         if (outputStats.nonFiniteSamples > 0)
             return fail ("the plug-in produced " + juce::String (outputStats.nonFiniteSamples)
                          + " samples that are not finite numbers; nothing was written");
 
+        // Drawn before anything is written, so a failure leaves no output behind.
+        juce::Image picture;
+        if (options.plot.has_value())
+        {
+            juce::AudioBuffer<float> shownInput (2, audio.getNumSamples());
+            shownInput.clear();
+            for (int channel = 0; channel < 2; ++channel)
+                shownInput.copyFrom (channel, 0, input.audio, channel, 0, inputSamples);
+
+            const auto title = (options.input.has_value() ? options.input->getFileName() : juce::String ("demo signal"))
+                             + " through " + plugin.getName() + " (" + hosting::formatName (format) + ")"
+                             + (options.preset.has_value() ? ", preset " + options.preset->fromLastOccurrenceOf ("/", false, false)
+                                                                                        .upToLastOccurrenceOf (".cvp", false, true)
+                                                            : juce::String())
+                             + (options.settings.empty() ? juce::String()
+                                                         : ", " + juce::String ((int) options.settings.size())
+                                                               + (options.settings.size() == 1 ? " setting" : " settings"));
+            picture = hosting::drawRenderPlot (shownInput, audio, sampleRate, title);
+        }
+
         if (auto error = hosting::writeWav24 (options.output, audio, sampleRate); error.isNotEmpty())
             return fail (error);
+
+        if (options.plot.has_value())
+        {
+            if (auto error = hosting::writePng (picture, *options.plot); error.isNotEmpty())
+                return fail (error);
+            print ("plot:     " + options.plot->getFullPathName());
+        }
 
         if (options.saveState.has_value())
         {
@@ -211,11 +270,6 @@ namespace
             print ("state:    saved to " + options.saveState->getFullPathName());
         }
 
-        const auto rendered = static_cast<double> (timing.samplesProcessed) / sampleRate;
-        const auto factor = timing.secondsInProcessBlock > 0.0
-                              ? juce::String (rendered / timing.secondsInProcessBlock, 1) + "x"
-                              : juce::String ("too fast to measure");
-
         print ("render:   " + juce::String (sampleRate) + " Hz, blocks of " + juce::String (options.blockSize)
                + ", settle " + seconds (settleSamples, sampleRate) + ", tail " + seconds (tailSamples, sampleRate));
         print ("output:   " + options.output.getFullPathName() + ", 24-bit stereo, "
@@ -224,6 +278,39 @@ namespace
         print ("output level: " + levels (outputStats));
         print ("real-time factor: " + factor + " (" + juce::String (rendered, 3) + " s of audio in "
                + juce::String (timing.secondsInProcessBlock, 3) + " s of processBlock)");
+        return 0;
+    }
+
+    int listPresets()
+    {
+        const auto folder = hosting::installedPresetsFolder();
+        const auto presets = hosting::listInstalledPresets (folder);
+
+        if (presets.empty())
+        {
+            std::cout << "No presets in " << folder.getFullPathName()
+                      << " (./scripts/install.sh puts the factory presets there)." << std::endl;
+            return 0;
+        }
+
+        std::cout << "Presets in " << folder.getFullPathName() << " (load one with --preset NAME):" << std::endl;
+        juce::String folderShown { "\n" }; // none yet
+
+        for (const auto& preset : presets)
+        {
+            if (preset.folder != folderShown)
+            {
+                folderShown = preset.folder;
+                if (preset.folder == "MIDI")
+                    std::cout << "\nMIDI/ (program change number, preset):" << std::endl;
+                else if (preset.folder.isNotEmpty())
+                    std::cout << "\n" << preset.folder << "/" << std::endl;
+            }
+
+            std::cout << "  " << (preset.program >= 0 ? juce::String (preset.program).paddedLeft (' ', 3) + "  " : juce::String())
+                      << preset.name << std::endl;
+        }
+
         return 0;
     }
 }
@@ -251,6 +338,11 @@ int main (int argc, char* argv[])
         std::cout << usageText();
         return 0;
     }
+
+    if (parsed.options.listPresets)
+        return listPresets();
+
+    quiet = parsed.options.quiet;
 
     // Plug-in hosting needs a message manager on this thread; no window is opened.
     juce::ScopedJuceInitialiser_GUI juce;

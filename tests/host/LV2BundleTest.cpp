@@ -1,0 +1,119 @@
+#include "common/PluginLoader.h"
+#include "host/support/BuiltPlugin.h"
+#include "support/ExpectedParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test
+{
+namespace
+{
+/** The built LV2 bundle as an LV2 host sees it, through the command-line
+    tools of the reference LV2 host library (lilv-utils): lv2ls lists the
+    plug-ins found on LV2_PATH, lv2info describes one. */
+class LV2Bundle : public ::testing::Test
+{
+protected:
+    static juce::String run (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "/usr/bin/env", "LV2_PATH=" + builtLV2Bundle().getParentDirectory().getFullPathName() };
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut))
+        {
+            ADD_FAILURE() << "cannot run " << arguments[0] << " (scripts/install-deps.sh installs lilv-utils)";
+            return {};
+        }
+        auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (-1);
+        EXPECT_EQ (process.getExitCode(), 0u) << arguments.joinIntoString (" ") << "\n" << output;
+        return output;
+    }
+
+    /** The plug-in's description as lilv read it, in Turtle with full URIs. */
+    static juce::String describe()
+    {
+        const auto file = juce::File::createTempFile (".ttl");
+        run ({ "lv2info", "-p", file.getFullPathName(), CORVANE_LV2_URI });
+        auto text = file.loadFileAsString();
+        file.deleteFile();
+        return text;
+    }
+
+    /** The blank-node blocks of the description's lv2:port list. */
+    static juce::StringArray ports (const juce::String& description)
+    {
+        const auto list = description.fromFirstOccurrenceOf ("lv2:port [", false, false).upToFirstOccurrenceOf ("\n\t] ;", false, false);
+        juce::StringArray blocks;
+        blocks.addTokens (list.replace ("] , [", "\x01"), "\x01", {});
+        return blocks;
+    }
+};
+
+TEST_F (LV2Bundle, IsListedUnderItsURI)
+{
+    EXPECT_EQ (run ({ "lv2ls" }), juce::String (CORVANE_LV2_URI) + "\n");
+    EXPECT_EQ (hosting::lv2PluginURIs (builtLV2Bundle()), juce::StringArray { CORVANE_LV2_URI });
+}
+
+TEST_F (LV2Bundle, DescribesTheEffectAndItsMaker)
+{
+    const auto info = run ({ "lv2info", CORVANE_LV2_URI });
+
+    EXPECT_TRUE (info.startsWith (juce::String (CORVANE_LV2_URI) + "\n")) << info;
+    EXPECT_TRUE (info.contains ("\tName:              Corvane\n")) << info;
+    EXPECT_TRUE (info.contains ("\tAuthor:            Velmora\n")) << info;
+    EXPECT_TRUE (info.contains ("\tBundle:            file://" + builtLV2Bundle().getFullPathName() + "/\n")) << info;
+}
+
+TEST_F (LV2Bundle, HasStereoAudioPortsAndAMidiInput)
+{
+    int midiIn = 0;
+    juce::StringArray inputSides, outputSides; // the stereo designation of each audio port
+
+    for (const auto& port : ports (describe()))
+    {
+        const auto isInput = port.contains ("lv2:InputPort");
+
+        if (port.contains ("lv2:AudioPort"))
+            (isInput ? inputSides : outputSides)
+                .add (port.fromFirstOccurrenceOf ("lv2:designation <http://lv2plug.in/ns/ext/port-groups#", false, false)
+                          .upToFirstOccurrenceOf (">", false, false));
+
+        if (isInput && port.contains ("atom#AtomPort>") && port.contains ("<http://lv2plug.in/ns/ext/midi#MidiEvent>"))
+            ++midiIn;
+    }
+
+    inputSides.sort (false);
+    outputSides.sort (false);
+    EXPECT_EQ (inputSides, (juce::StringArray { "left", "right" })) << inputSides.joinIntoString (", ");
+    EXPECT_EQ (outputSides, (juce::StringArray { "left", "right" })) << outputSides.joinIntoString (", ");
+    EXPECT_EQ (midiIn, 1);
+}
+
+TEST_F (LV2Bundle, ExposesEveryParameterForTheHostToWrite)
+{
+    const auto description = describe();
+    const auto writable = description.fromFirstOccurrenceOf ("<http://lv2plug.in/ns/ext/patch#writable>", false, false);
+
+    // The list runs up to the first line that ends the statement with ';'.
+    juce::StringArray ids;
+    const auto prefix = juce::String ("<") + CORVANE_LV2_URI + ":";
+    for (const auto& line : juce::StringArray::fromLines (writable))
+    {
+        if (line.contains (prefix))
+            ids.add (line.fromFirstOccurrenceOf (prefix, false, false).upToFirstOccurrenceOf (">", false, false));
+        if (line.trimEnd().endsWithChar (';'))
+            break;
+    }
+
+    auto expected = expectedParameterOrder();
+    EXPECT_EQ (ids.size(), 333);
+    expected.sort (false);
+    ids.sort (false);
+    EXPECT_EQ (ids, expected);
+}
+
+} // namespace
+} // namespace corvane::test
