@@ -166,6 +166,11 @@ private:
     void addModsBufferProperties (const juce::StringArray& ids);
 
     static void createPresetDirectories();
+
+    /** Replaces the parameter tree (a restored session or a loaded preset)
+        and writes back into it each value as its parameter took it. */
+    void replaceParameterState (const juce::ValueTree& newState);
+
     void installCrashHandler();
     void loadPreferences();
     void savePreferences();

@@ -2,6 +2,7 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -88,5 +89,36 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (metadata != nullptr)
         currentPresetName = metadata->getStringAttribute (presetNameAttribute);
 
-    parameters.replaceState (state);
+    replaceParameterState (state);
+}
+
+void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
+{
+    parameters.replaceState (newState);
+
+    // A parameter takes a restored value clamped to its range and snapped to
+    // its step (a number it cannot hold gives its default), but the tree
+    // keeps the text it was given, so the next save would carry a value the
+    // instance never had. Each parameter's child gets the value the parameter
+    // holds. Where several children name the same parameter (with any tag:
+    // the parameter tree links them by ID alone), the last is the one the
+    // value came from and the one later changes are written to; the earlier
+    // ones would go on carrying stale values, so they go. Neither change is
+    // an edit to undo.
+    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
+    auto& state = parameters.state;
+    std::set<juce::String> seen;
+    for (auto index = state.getNumChildren(); --index >= 0;)
+    {
+        auto child = state.getChild (index);
+        const auto id = child.getProperty (idAttribute).toString();
+        const auto* value = parameters.getRawParameterValue (id);
+        if (value == nullptr)
+            continue;
+
+        if (! seen.insert (id).second)
+            state.removeChild (index, nullptr);
+        else
+            child.setProperty (valueAttribute, value->load(), nullptr);
+    }
 }
