@@ -125,7 +125,7 @@ public:
     /** The crash log ("CorvaneLog.txt" in the maker's application-data folder). */
     static juce::File getCrashLogFile();
 
-    /** The process-wide crash handler: the backtrace, then the system lines. */
+    /** Appends a crash entry now, as the process-wide crash handler does. */
     static void writeCrashLog (void*);
 
     /** The five system lines of every crash-log entry. */
