@@ -30,8 +30,8 @@ void finishInitialisation();
 void initialiseWithSharedProcessor();
 
 /** Builds a processor. The plug-in installs a process-wide crash handler
-    when it is built; the fuzzer's own handlers are put back afterwards so a
-    crash is reported by the fuzzer and its input kept. */
+    when it is built; the fuzzer's own handlers are put back afterwards, so a
+    crash goes straight to the fuzzer, which reports it and keeps its input. */
 std::unique_ptr<CorvaneAudioProcessor> makeProcessor();
 
 /** The process's processor, built and prepared on first use. */

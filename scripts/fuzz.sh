@@ -21,8 +21,11 @@ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$fuzz_dir" -j "$jobs" --target "${targets[@]/#/corvane_fuzz_}"
 
-# Same reasons as in sanitizers.sh: the plug-in's crash handler must not take
-# a crash away from the sanitizer, whose report the fuzzer turns into an artifact.
+# The sanitizer handles faults and aborts (the checks' failures) itself and
+# reports them with a stack; the fuzzer turns the report into an artifact.
+# The targets put their own handlers back after building a processor, so the
+# plug-in's crash handler (which would write its log and pass the signal on)
+# stays out of the way.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allow_user_segv_handler=0:handle_abort=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

@@ -16,9 +16,12 @@ tsan_dir="${CORVANE_TSAN_BUILD_DIR:-$repo_root/build-tsan}"
 
 stage() { echo; echo "=== $* ($(date +%T))"; }
 
-# Signal handling is left to the plug-in: its crash handler (installed by
-# every instance) is under test itself, so a crash in a test ends in the
-# plug-in's crash log and a killed test rather than a sanitizer report.
+# The sanitizer's signal handlers stay as they are. The plug-in's crash
+# handler (installed while any instance exists) chains to the handlers it
+# found, the sanitizer's among them: a crash in a test writes the plug-in's
+# crash log and then ends in the sanitizer's report. The crash-log tests put
+# stand-in "host" handlers in place for a while, crash forked children, then
+# put the sanitizer's back.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

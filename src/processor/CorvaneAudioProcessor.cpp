@@ -9,6 +9,7 @@
 #include "modules/ParameterFactory.h"
 #include "modules/PitchShifterModule.h"
 #include "modules/SimpleDelayModule.h"
+#include "processor/CrashHandler.h"
 
 using namespace velm;
 
@@ -37,7 +38,6 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
 {
     const auto skipGestures = isHostAbletonLive();
 
-    installCrashHandler();
     randomizer = std::make_unique<ParameterRandomizer> (parameters, skipGestures);
     ccMapper = std::make_unique<CCMapper> (parameters);
 
@@ -80,12 +80,16 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
 
     router = std::make_unique<corvane::SignalRouter> (std::array<AudioEffectModule*, 3> { chains[0].get(), chains[1].get(), chains[2].get() },
                                                       *filter);
+
+    // Last, so a constructor that throws never leaves the handler counting it.
+    installCrashHandler();
 }
 
 CorvaneAudioProcessor::~CorvaneAudioProcessor()
 {
     preferences.removeListener (this);
     savePreferences();
+    corvane::releaseCrashHandler();
 }
 
 void CorvaneAudioProcessor::addModsBufferProperties (const juce::StringArray& ids)

@@ -125,7 +125,7 @@ public:
     /** The crash log ("CorvaneLog.txt" in the maker's application-data folder). */
     static juce::File getCrashLogFile();
 
-    /** The process-wide crash handler: the backtrace, then the system lines. */
+    /** Appends a crash entry now, as the process-wide crash handler does. */
     static void writeCrashLog (void*);
 
     /** The five system lines of every crash-log entry. */
@@ -166,6 +166,11 @@ private:
     void addModsBufferProperties (const juce::StringArray& ids);
 
     static void createPresetDirectories();
+
+    /** Replaces the parameter tree (a restored session or a loaded preset)
+        and writes back into it each value as its parameter took it. */
+    void replaceParameterState (const juce::ValueTree& newState);
+
     void installCrashHandler();
     void loadPreferences();
     void savePreferences();

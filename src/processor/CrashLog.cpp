@@ -1,4 +1,5 @@
 #include "processor/CorvaneAudioProcessor.h"
+#include "processor/CrashHandler.h"
 #include "processor/CrashLog.h"
 
 #include <utility>
@@ -37,32 +38,30 @@ juce::File CorvaneAudioProcessor::getCrashLogFile()
         .getChildFile ("CorvaneLog.txt");
 }
 
-void CorvaneAudioProcessor::logSystemInfo (juce::FileLogger& logger)
+namespace
+{
+/** The five system lines of every entry. */
+juce::StringArray systemInfoLines()
 {
     using juce::SystemStats;
 
-    logger.logMessage (juce::String ("Corvane ") + versionString);
-    logger.logMessage (juce::PluginHostType().getHostDescription());
-    logger.logMessage (corvane::operatingSystemName (SystemStats::getOperatingSystemType()));
-    logger.logMessage ("CPU : " + juce::String (SystemStats::getNumCpus()) + " x "
-                       + juce::String (SystemStats::getCpuSpeedInMegahertz()) + " MHz");
-    logger.logMessage ("Memory : " + juce::String (SystemStats::getMemorySizeInMegabytes()) + " MB");
+    return { juce::String ("Corvane ") + CorvaneAudioProcessor::versionString,
+             juce::PluginHostType().getHostDescription(),
+             corvane::operatingSystemName (SystemStats::getOperatingSystemType()),
+             "CPU : " + juce::String (SystemStats::getNumCpus()) + " x " + juce::String (SystemStats::getCpuSpeedInMegahertz()) + " MHz",
+             "Memory : " + juce::String (SystemStats::getMemorySizeInMegabytes()) + " MB" };
+}
+} // namespace
+
+void CorvaneAudioProcessor::logSystemInfo (juce::FileLogger& logger)
+{
+    for (const auto& line : systemInfoLines())
+        logger.logMessage (line);
 }
 
 void CorvaneAudioProcessor::writeCrashLog (void*)
 {
-    // Runs while the host is going down, possibly inside a signal handler:
-    // whatever goes wrong here must not take the report's place.
-    try
-    {
-        // FileLogger skips a file it cannot create or write.
-        juce::FileLogger logger (getCrashLogFile(), welcomeMessage);
-        logger.logMessage (juce::SystemStats::getStackBacktrace());
-        logSystemInfo (logger);
-    }
-    catch (...)
-    {
-    }
+    corvane::writeCrashEntry();
 }
 
 juce::String CorvaneAudioProcessor::openCrashLog()
@@ -74,6 +73,7 @@ juce::String CorvaneAudioProcessor::openCrashLog()
 
 void CorvaneAudioProcessor::installCrashHandler()
 {
-    // Every instance installs the same function, so the last one wins harmlessly.
-    juce::SystemStats::setApplicationCrashHandler (writeCrashLog);
+    // Every instance refreshes what the entry will say (the host, the
+    // processor speed); the first one installs the handler.
+    corvane::acquireCrashHandler ({ getCrashLogFile(), welcomeMessage, systemInfoLines() });
 }

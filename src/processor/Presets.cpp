@@ -41,7 +41,7 @@ juce::String CorvaneAudioProcessor::loadPresetFile (const juce::File& file)
     if (xml == nullptr)
         return loadErrorText;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    replaceParameterState (juce::ValueTree::fromXml (*xml));
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -87,6 +88,74 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (metadata != nullptr)
         currentPresetName = metadata->getStringAttribute (presetNameAttribute);
+
+    replaceParameterState (state);
+}
+
+namespace
+{
+/** What a parameter holds once the parameter tree has given it a restored
+    value: the tree passes a value that differs from the current one through
+    the parameter's mapping (snapped, clamped, not-a-number to the default)
+    and reads back what the parameter took. */
+float heldAfterRestoring (const juce::RangedAudioParameter& parameter, float restored, float current)
+{
+    if (restored == current)
+        return current;
+
+    const auto taken = parameter.convertFrom0to1 (parameter.convertTo0to1 (restored));
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (taken));
+}
+} // namespace
+
+void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
+{
+    // A parameter takes a restored value clamped to its range and snapped to
+    // its step (a number it cannot hold gives its default), but the tree
+    // would keep the text it was given, so the next save would carry a value
+    // the instance never had. Before the tree is shared, each parameter's
+    // child is given the value the parameter will hold. Where several
+    // children name the same parameter (with any tag: the parameter tree
+    // links them by ID alone), the last is the one that counts; the earlier
+    // ones would go on carrying stale values, so they go. A parameter the
+    // state does not name keeps its value, and gets a child saying so.
+    // All of this happens to the new tree alone: the live one is only
+    // replaced, under the parameter tree's own lock.
+    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
+    auto state = newState;
+    std::set<juce::String> seen;
+    for (auto index = state.getNumChildren(); --index >= 0;)
+    {
+        auto child = state.getChild (index);
+        const auto id = child.getProperty (idAttribute).toString();
+        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id));
+        if (parameter == nullptr)
+            continue;
+
+        if (! seen.insert (id).second)
+        {
+            state.removeChild (index, nullptr);
+            continue;
+        }
+
+        const auto restored = child.hasProperty (valueAttribute)
+                                  ? (float) child.getProperty (valueAttribute)
+                                  : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto current = parameters.getRawParameterValue (id)->load();
+        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, restored, current), nullptr);
+    }
+
+    for (auto* p : getParameters())
+    {
+        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr || seen.count (parameter->paramID) != 0)
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty (idAttribute, parameter->paramID, nullptr);
+        child.setProperty (valueAttribute, parameters.getRawParameterValue (parameter->paramID)->load(), nullptr);
+        state.appendChild (child, nullptr);
+    }
 
     parameters.replaceState (state);
 }

@@ -1,6 +1,8 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -189,10 +191,34 @@ private:
         return false;
     }
 
+    /** Well-formed XML names an attribute once per tag. JUCE's reader keeps
+        every copy, but a value tree reads the first and writes the last, so
+        such a state would not restore to itself. */
+    bool isFirstOfItsName (std::pair<std::size_t, std::size_t> attribute)
+    {
+        const std::string_view attributeName (text + attribute.first, attribute.second);
+        if (attributeNames.size() < 16)
+        {
+            for (const auto& earlier : attributeNames)
+                if (earlier == attributeName)
+                    return false;
+            attributeNames.push_back (attributeName);
+            return true;
+        }
+
+        // A tag with very many attributes: looked up rather than compared with each.
+        if (manyAttributeNames.empty())
+            manyAttributeNames.insert (attributeNames.begin(), attributeNames.end());
+        attributeNames.push_back (attributeName);
+        return manyAttributeNames.insert (attributeName).second;
+    }
+
     /** From '<' to the end of a start tag; sets `selfClosing`. */
-    bool startTag (std::pair<std::size_t, std::size_t>& tagName, bool& selfClosing) noexcept
+    bool startTag (std::pair<std::size_t, std::size_t>& tagName, bool& selfClosing)
     {
         ++i; // '<'
+        attributeNames.clear();
+        manyAttributeNames.clear();
         tagName = name();
         if (tagName.second == 0)
             return false;
@@ -213,7 +239,10 @@ private:
                 selfClosing = false;
                 return true;
             }
-            if (! spaced || name().second == 0)
+            if (! spaced)
+                return false;
+            const auto attribute = name();
+            if (attribute.second == 0 || ! isFirstOfItsName (attribute))
                 return false;
 
             skipWhitespace();
@@ -304,6 +333,10 @@ private:
     const char* text;
     std::size_t length;
     std::size_t i = 0;
+
+    // The attribute names of the tag being read.
+    std::vector<std::string_view> attributeNames;
+    std::unordered_set<std::string_view> manyAttributeNames;
 };
 } // namespace
 

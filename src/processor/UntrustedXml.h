@@ -11,7 +11,8 @@ namespace corvane
 /** Whether JUCE's XML reader can safely be given this UTF-8 text: the text
     has to be well-formed XML of the plain kind this plug-in and JUCE write,
     read strictly and without recursion. Everything this plug-in writes
-    passes. Refused, besides anything malformed, is what could hang the
+    passes. Refused, besides anything malformed (an attribute given twice in
+    one tag included), is what could hang the
     reader or exhaust its stack or memory:
     - elements nested deeper than maximumXmlNesting (the reader recurses
       once per level);

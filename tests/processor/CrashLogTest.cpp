@@ -1,12 +1,22 @@
 #include "processor/CorvaneAudioProcessor.h"
+#include "processor/CrashHandler.h"
 #include "processor/CrashLog.h"
+#include "support/AllocationCounter.h"
+#include "support/AudioThreadGuard.h"
+#include "support/CrashTesting.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <ctime>
+#include <malloc.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace corvane::test::crash;
 
 namespace
 {
@@ -15,79 +25,25 @@ class CrashLogTest : public ::testing::Test
 protected:
     void SetUp() override { removeLog(); }
     void TearDown() override { removeLog(); }
-
-    /** JUCE's user application-data folder on Linux is ~/.config. */
-    static juce::File logFile()
-    {
-        return juce::File (juce::String (std::getenv ("HOME"))).getChildFile (".config/Velmora/CorvaneLog.txt");
-    }
-
-    static void removeLog()
-    {
-        if (logFile().isDirectory())
-            logFile().deleteRecursively();
-        else
-            logFile().deleteFile();
-    }
-
-    static juce::StringArray readLog()
-    {
-        juce::StringArray lines;
-        logFile().readLines (lines);
-        while (! lines.isEmpty() && lines[lines.size() - 1].isEmpty())
-            lines.remove (lines.size() - 1);
-        return lines;
-    }
-
-    /** Counted from the kernel's own tables rather than through JUCE. */
-    static int processorCount()
-    {
-        juce::StringArray lines;
-        juce::File ("/proc/cpuinfo").readLines (lines);
-        int count = 0;
-        for (const auto& line : lines)
-            count += line.upToFirstOccurrenceOf (":", false, false).trim() == "processor" ? 1 : 0;
-        return count;
-    }
-
-    static juce::int64 memoryMegabytes()
-    {
-        juce::StringArray lines;
-        juce::File ("/proc/meminfo").readLines (lines);
-        for (const auto& line : lines)
-            if (line.startsWith ("MemTotal:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / 1024; // kB
-        return -1;
-    }
-
-    /** FileLogger's opening: its text starts and ends with a line break and
-        is logged like any message, so a blank line follows it. */
-    static void expectBanner (const juce::StringArray& lines, int first)
-    {
-        ASSERT_GT (lines.size(), first + 4);
-        EXPECT_EQ (lines[first], "");
-        EXPECT_EQ (lines[first + 1], juce::String::repeatedString ("*", 58));
-        EXPECT_EQ (lines[first + 2], "Velmora Corvane");
-        EXPECT_TRUE (lines[first + 3].startsWith ("Log started: ")) << lines[first + 3];
-        EXPECT_EQ (lines[first + 4], "");
-    }
-
-    static void expectSystemLines (const juce::StringArray& lines, int first)
-    {
-        ASSERT_GE (lines.size(), first + 5);
-        EXPECT_EQ (lines[first], "Corvane v 1.4.0");
-        EXPECT_EQ (lines[first + 1], "Unknown"); // the test binary is no known host
-        EXPECT_EQ (lines[first + 2], "Unknown OS");
-
-        const auto cpu = lines[first + 3];
-        const auto cpuPrefix = "CPU : " + juce::String (processorCount()) + " x ";
-        EXPECT_TRUE (cpu.startsWith (cpuPrefix) && cpu.endsWith (" MHz")) << cpu;
-        const auto speed = cpu.fromFirstOccurrenceOf (cpuPrefix, false, false).upToFirstOccurrenceOf (" MHz", false, false);
-        EXPECT_TRUE (speed.isNotEmpty() && speed.containsOnly ("0123456789")) << cpu;
-
-        EXPECT_EQ (lines[first + 4], "Memory : " + juce::String (memoryMegabytes()) + " MB");
-    }
 };
+
+/** How a child crashes, and what the host's handler should hear of it. */
+struct Crash
+{
+    const char* name;
+    int signal;
+    void (*crash)();
+    bool onAnotherThread;
+    bool raisedByTheKernel; // the host's handler sees the fault's own code
+};
+
+void crashAsTold (const Crash& c)
+{
+    if (c.onAnotherThread)
+        std::thread (c.crash).join();
+    else
+        c.crash();
+}
 } // namespace
 
 TEST_F (CrashLogTest, LogLivesInTheMakersApplicationDataFolder)
@@ -132,16 +88,31 @@ TEST_F (CrashLogTest, LongLogIsCutToItsLast128KilobytesFirst)
     // byte 168928, inside a line; the cut moves on to that line's end (byte
     // 168999), so 300000 - 168999 = 131001 bytes stay: a newline and 1310 lines.
     const auto old = juce::String::repeatedString (juce::String::repeatedString ("x", 99) + "\n", 3000);
-    logFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (logFile().replaceWithText (old, false, false, nullptr));
-    ASSERT_EQ (logFile().getSize(), 300000);
 
-    CorvaneAudioProcessor::openCrashLog();
+    // The menu command cuts the log when it opens it; the crash handler,
+    // which cannot, has it cut when an instance is created.
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        { "opening the log", [] { CorvaneAudioProcessor::openCrashLog(); } },
+        { "a crash entry", []
+          {
+              CorvaneAudioProcessor processor;
+              CorvaneAudioProcessor::writeCrashLog (nullptr);
+          } },
+    };
+    for (const auto& [name, use] : uses)
+    {
+        logFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (logFile().replaceWithText (old, false, false, nullptr));
+        ASSERT_EQ (logFile().getSize(), 300000);
 
-    const auto text = logFile().loadFileAsString();
-    const auto bannerStart = text.indexOf ("\r\n***");
-    EXPECT_EQ (bannerStart, 131001);
-    EXPECT_EQ (text.substring (0, bannerStart), "\n" + old.substring (300000 - 131000));
+        use();
+
+        const auto text = logFile().loadFileAsString();
+        const auto bannerStart = text.indexOf ("\r\n***");
+        EXPECT_EQ (bannerStart, 131001) << name;
+        EXPECT_EQ (text.substring (0, bannerStart), "\n" + old.substring (300000 - 131000)) << name;
+        EXPECT_TRUE (text.trimEnd().endsWith ("MB")) << name;
+    }
 }
 
 TEST_F (CrashLogTest, LogThatCannotBeWrittenIsSkipped)
@@ -149,49 +120,284 @@ TEST_F (CrashLogTest, LogThatCannotBeWrittenIsSkipped)
     logFile().createDirectory(); // a folder where the file should be
 
     EXPECT_EQ (CorvaneAudioProcessor::openCrashLog(), logFile().getFullPathName());
-    EXPECT_NO_THROW (CorvaneAudioProcessor::writeCrashLog (nullptr));
+    EXPECT_NO_THROW (CorvaneAudioProcessor::writeCrashLog (nullptr)); // nothing prepared
+    {
+        CorvaneAudioProcessor processor;
+        EXPECT_NO_THROW (CorvaneAudioProcessor::writeCrashLog (nullptr));
+    }
     EXPECT_TRUE (logFile().isDirectory());
     EXPECT_EQ (logFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
-TEST_F (CrashLogTest, CrashWritesTheBacktraceFirstThenTheSystemLines)
+
+TEST_F (CrashLogTest, CrashReachesTheHostsOwnHandlerAfterTheLog)
 {
-    // Constructing an instance installs the handler for the whole process;
-    // the forked child inherits it and crashes for real.
+    const Crash crashes[] = {
+        { "segmentation fault", SIGSEGV, segmentationFault, false, true },
+        { "segmentation fault on another thread", SIGSEGV, segmentationFault, true, true },
+        { "raised SIGSEGV", SIGSEGV, raiseSegmentationFault, false, false },
+        { "abort", SIGABRT, abortProcess, false, false },
+        { "abort on another thread", SIGABRT, abortProcess, true, false },
+        { "bus error", SIGBUS, busError, false, true },
+        { "bus error on another thread", SIGBUS, busError, true, true },
+    };
+
+    // The host's handlers come first; the instance's handler goes on top.
+    const StandInHostHandlers host;
     CorvaneAudioProcessor processor;
 
-    const auto child = fork();
-    ASSERT_NE (child, -1);
-    if (child == 0)
+    for (const auto& c : crashes)
     {
-        alarm (30); // a handler that hangs ends the child instead of the test run
-        std::raise (SIGSEGV);
-        _exit (3);
+        SCOPED_TRACE (c.name);
+        removeLog();
+
+        const auto outcome = runInChild ([&c] { crashAsTold (c); });
+
+        EXPECT_TRUE (outcome.exitedWith (StandInHostHandlers::exitCode)) << outcome.describe();
+        EXPECT_LT (outcome.seconds, 5.0);
+        ASSERT_TRUE (outcome.markerRead);
+        EXPECT_EQ (outcome.marker.signal, c.signal);
+        // A fault arrives with the kernel's code, as it would without the plug-in.
+        if (c.raisedByTheKernel)
+            EXPECT_GT (outcome.marker.code, 0);
+        else
+            EXPECT_LE (outcome.marker.code, 0);
+
+        // The frames of the crashed thread, through this test binary.
+        const auto frames = expectOneCrashEntry (readLog()).joinIntoString ("\n");
+        EXPECT_TRUE (frames.contains (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName())) << frames;
+        EXPECT_TRUE (frames.contains ("libc.so")) << frames;
+    }
+}
+
+TEST_F (CrashLogTest, WithoutAHandlerOfItsOwnTheProcessDiesOfItsSignal)
+{
+    for (const auto& [signal, crash] : { std::pair<int, void (*)()> { SIGSEGV, segmentationFault },
+                                         { SIGABRT, abortProcess },
+                                         { SIGSEGV, raiseSegmentationFault } })
+    {
+        SCOPED_TRACE (signal);
+        removeLog();
+        {
+            // Even a sanitizer's handler is out of the way: the default action.
+            const DefaultAction noHandler (signal);
+            CorvaneAudioProcessor processor;
+
+            const auto outcome = runInChild (crash);
+            EXPECT_TRUE (outcome.diedOf (signal)) << outcome.describe();
+            EXPECT_FALSE (outcome.markerRead);
+        }
+        expectOneCrashEntry (readLog());
+    }
+}
+
+TEST_F (CrashLogTest, TheHostsHandlersAreBackOnceTheLastInstanceIsGone)
+{
+    const StandInHostHandlers host;
+
+    auto expectHandlers = [] (bool hosts, const char* when)
+    {
+        for (auto signal : fatalSignals)
+            EXPECT_EQ (StandInHostHandlers::isInstalledFor (signal), hosts) << when << ", signal " << signal;
+    };
+
+    // Three instances destroyed in every order.
+    std::array<int, 3> order { 0, 1, 2 };
+    do
+    {
+        std::array<std::unique_ptr<CorvaneAudioProcessor>, 3> instances;
+        for (auto& instance : instances)
+        {
+            instance = std::make_unique<CorvaneAudioProcessor>();
+            expectHandlers (false, "while instances exist");
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            instances[(size_t) order[i]].reset();
+            expectHandlers (i + 1 == order.size(), "after a destruction");
+        }
+    } while (std::next_permutation (order.begin(), order.end()));
+
+    // Created and destroyed interleaved.
+    {
+        auto a = std::make_unique<CorvaneAudioProcessor>();
+        a.reset();
+        expectHandlers (true, "after a single instance");
+        auto b = std::make_unique<CorvaneAudioProcessor>();
+        auto c = std::make_unique<CorvaneAudioProcessor>();
+        c.reset();
+        expectHandlers (false, "while one of two remains");
+        auto d = std::make_unique<CorvaneAudioProcessor>();
+        b.reset();
+        d.reset();
+        expectHandlers (true, "after the last of several");
     }
 
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFSIGNALED (status));
-    // JUCE's handler kills the process once the log is written; a child that
-    // died of SIGSEGV or SIGALRM never ran it to the end.
-    EXPECT_EQ (WTERMSIG (status), SIGKILL);
+    // And they still work: a crash now is the host's alone, with no log.
+    const auto outcome = runInChild (segmentationFault);
+    EXPECT_TRUE (outcome.exitedWith (StandInHostHandlers::exitCode)) << outcome.describe();
+    EXPECT_FALSE (logFile().exists());
+}
 
+TEST_F (CrashLogTest, AHandlerInstalledOverTheInstancesStaysWhenItGoes)
+{
+    const StandInHostHandlers host;
+    auto processor = std::make_unique<CorvaneAudioProcessor>();
+    {
+        // The host installs its handlers again, over the plug-in's.
+        const StandInHostHandlers again;
+        processor.reset();
+        for (auto signal : fatalSignals)
+            EXPECT_TRUE (StandInHostHandlers::isInstalledFor (signal)) << signal;
+    }
+
+    // The host now puts back what it found, the plug-in's handler, though no
+    // instance is left: a crash still reaches the host's first handler, and
+    // no crash log is written for it.
+    EXPECT_FALSE (StandInHostHandlers::isInstalledFor (SIGSEGV));
+    const auto outcome = runInChild (segmentationFault);
+    EXPECT_TRUE (outcome.exitedWith (StandInHostHandlers::exitCode)) << outcome.describe();
+    EXPECT_FALSE (logFile().exists());
+}
+
+TEST_F (CrashLogTest, WritingTheEntryAllocatesNothingAndTakesNoLock)
+{
+    CorvaneAudioProcessor processor;
+
+    long allocations = -1;
+    corvane::test::AudioThreadActivity activity;
+    {
+        const corvane::test::ScopedAllocationCounter counter;
+        const corvane::test::ScopedAudioThreadGuard guard;
+        CorvaneAudioProcessor::writeCrashLog (nullptr);
+        activity = guard.activity();
+        allocations = counter.getCount();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    if (corvane::test::ScopedAudioThreadGuard::watches)
+    {
+        EXPECT_EQ (activity.allocations, 0) << activity.describe();
+        EXPECT_EQ (activity.locks, 0) << activity.describe();
+        EXPECT_EQ (activity.waits, 0) << activity.describe();
+        EXPECT_GT (activity.fileAccesses, 0) << activity.describe(); // the guard did see the writing
+    }
+
+    expectOneCrashEntry (readLog());
+}
+
+TEST_F (CrashLogTest, ACrashWhileAnotherThreadHoldsTheAllocatorStillReachesTheHost)
+{
+    const StandInHostHandlers host;
+    CorvaneAudioProcessor processor;
+
+    // Each child crashes while a second thread allocates and frees blocks
+    // too large for the per-thread caches, in the one arena both threads
+    // share, so the allocator's lock is held by the other thread at many of
+    // the moments the crash can strike.
+    auto crashWhileAllocating = []
+    {
+        mallopt (M_ARENA_MAX, 1);
+        std::atomic<long> rounds { 0 };
+        std::thread allocator ([&rounds]
+        {
+            for (std::size_t size = 2048;; size = size * 7 % 65521 + 2048)
+            {
+                auto* block = static_cast<volatile char*> (std::malloc (size));
+                block[0] = 1;
+                std::free ((void*) block);
+                rounds.fetch_add (1, std::memory_order_relaxed);
+            }
+        });
+        while (rounds.load (std::memory_order_relaxed) < 200 + (long) (getpid() % 1000))
+        {
+        }
+        segmentationFault();
+    };
+
+    constexpr int runs = 300;
+    int reachedTheHost = 0, wroteTheLog = 0;
+    double slowest = 0.0;
+    for (int run = 0; run < runs; ++run)
+    {
+        removeLog();
+        const auto outcome = runInChild (crashWhileAllocating, 5.0);
+        slowest = std::max (slowest, outcome.seconds);
+        reachedTheHost += outcome.exitedWith (StandInHostHandlers::exitCode) ? 1 : 0;
+        wroteTheLog += readLog().contains ("Corvane v 1.4.0") ? 1 : 0;
+        if (! outcome.finished)
+            break; // one hang is enough to know
+    }
+
+    EXPECT_EQ (reachedTheHost, runs);
+    EXPECT_EQ (wroteTheLog, runs);
+    EXPECT_LT (slowest, 5.0);
+}
+
+TEST_F (CrashLogTest, TheEntrysTimeReadsAsTheLoggersDoes)
+{
+    // Against the C library's calendar, offsets included.
+    static const char* months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    auto expected = [] (std::int64_t seconds, long offset)
+    {
+        const auto local = (std::time_t) (seconds + offset);
+        std::tm t {};
+        gmtime_r (&local, &t);
+        const auto hour12 = t.tm_hour == 0 ? 12 : (t.tm_hour <= 12 ? t.tm_hour : t.tm_hour - 12);
+        char text[64];
+        std::snprintf (text, sizeof (text), "%d %s %d %d:%02d:%02d%s", t.tm_mday, months[t.tm_mon], t.tm_year + 1900,
+                       hour12, t.tm_min, t.tm_sec, t.tm_hour >= 12 ? "pm" : "am");
+        return std::string (text);
+    };
+    auto formatted = [] (std::int64_t seconds, long offset)
+    {
+        char text[64];
+        return std::string (text, corvane::formatCrashLogTime (text, sizeof (text), seconds, offset));
+    };
+
+    const std::int64_t times[] = {
+        0,           // 1 Jan 1970, midnight
+        951825600,   // 29 Feb 2000, noon
+        951868799,   // 29 Feb 2000 23:59:59
+        1709164800,  // 29 Feb 2024, midnight
+        4107542399,  // 28 Feb 2100 23:59:59, no leap day in 2100
+        -86401,      // 30 Dec 1969 23:59:59
+        1797249718,  // 14 Dec 2026 12:01:58
+    };
+    for (auto seconds : times)
+        for (long offset : { 0L, 3600L, -18000L, 19800L, 50400L })
+            EXPECT_EQ (formatted (seconds, offset), expected (seconds, offset)) << seconds << " " << offset;
+
+    // And as JUCE's file logger writes the time now.
+    const auto now = std::time (nullptr);
+    std::tm local {};
+    localtime_r (&now, &local);
+    const auto juceText = juce::Time ((juce::int64) now * 1000).toString (true, true);
+    EXPECT_EQ (formatted (now, local.tm_gmtoff), juceText.toStdString());
+}
+
+TEST_F (CrashLogTest, ACrashEntryIsBannerBacktraceThenSystemLines)
+{
+    CorvaneAudioProcessor processor;
+    const auto before = std::time (nullptr);
+    CorvaneAudioProcessor::writeCrashLog (nullptr);
+    CorvaneAudioProcessor::writeCrashLog (nullptr);
+    const auto after = std::time (nullptr);
+
+    // Two entries, each one whole; the banner's time is the time of writing.
     const auto lines = readLog();
-    expectBanner (lines, 0);
+    const auto second = lines.indexOf (juce::String::repeatedString ("*", 58), false, 2) - 1;
+    ASSERT_GT (second, 0) << lines.joinIntoString ("\n");
+    juce::StringArray first, next;
+    first.addArray (lines, 0, second);
+    while (! first.isEmpty() && first[first.size() - 1].isEmpty())
+        first.remove (first.size() - 1);
+    next.addArray (lines, second);
+    expectOneCrashEntry (first);
+    expectOneCrashEntry (next);
 
-    const auto systemStart = lines.indexOf ("Corvane v 1.4.0");
-    ASSERT_GT (systemStart, 5) << lines.joinIntoString ("\n");
-    expectSystemLines (lines, systemStart);
-    EXPECT_EQ (lines.size(), systemStart + 5);
-
-    // Between banner and system lines: the frames of the crashed thread,
-    // through the C library's raise and this test binary.
-    juce::StringArray frames;
-    for (int i = 5; i < systemStart; ++i)
-        if (lines[i].isNotEmpty())
-            frames.add (lines[i]);
-    EXPECT_GE (frames.size(), 3);
-    const auto backtrace = frames.joinIntoString ("\n");
-    EXPECT_TRUE (backtrace.contains ("libc.so")) << backtrace;
-    EXPECT_TRUE (backtrace.contains (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName())) << backtrace;
+    juce::StringArray possibleTimes;
+    for (auto t = before; t <= after; ++t)
+        possibleTimes.add ("Log started: " + juce::Time ((juce::int64) t * 1000).toString (true, true));
+    EXPECT_TRUE (possibleTimes.contains (lines[3])) << lines[3];
 }

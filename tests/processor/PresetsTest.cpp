@@ -130,6 +130,24 @@ TEST_F (PresetsTest, LoadingReplacesTheParametersAndReportsBadFiles)
                "Invalid preset data supplied, failed to save preset.");
 }
 
+TEST_F (PresetsTest, ValuesAParameterCannotTakeAreKeptAsItHoldsThem)
+{
+    // A hand-edited preset: out of range, between steps, not a number.
+    CorvaneAudioProcessor processor;
+    const auto edited = presetFile ("Edited");
+    edited.replaceWithText ("<Corvane><PARAM id=\"Dry_Wet\" value=\"250\"/><PARAM id=\"Filter_Mode\" value=\"1.4\"/>"
+                            "<PARAM id=\"Delay_1_Time\" value=\"nan\"/></Corvane>");
+    EXPECT_EQ (processor.loadPresetFile (edited), "");
+
+    const auto state = processor.parameters.copyState();
+    const std::pair<const char*, float> held[] = { { "Dry_Wet", 100.0f }, { "Filter_Mode", 1.0f }, { "Delay_1_Time", 120.0f } };
+    for (const auto& [id, value] : held)
+    {
+        EXPECT_EQ (get (processor, id), value) << id;
+        EXPECT_EQ ((float) state.getChildWithProperty ("id", id).getProperty ("value"), value) << id;
+    }
+}
+
 TEST_F (PresetsTest, MidiListIsInNaturalOrderIgnoringCase)
 {
     for (auto* name : { "b", "A", "a10", "a2" })

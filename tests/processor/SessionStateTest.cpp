@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <map>
 #include <optional>
 
 using namespace corvane::test;
@@ -332,4 +333,102 @@ TEST_F (SessionStateTest, BlobsMissingTheZeroOrWithBytesAfterItStillRestore)
         EXPECT_EQ (fingerprintOf (fresh).map, fingerprintOf (source).map) << name;
         expectSameValues (fingerprintOf (fresh), fingerprintOf (source));
     }
+}
+
+TEST_F (SessionStateTest, RestoredValuesAreSavedAsTheParametersHoldThem)
+{
+    // Texts a damaged or foreign state may carry, and what each parameter can
+    // hold instead: clamped to its range, snapped to its step, its default
+    // where the text is not a number.
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float held;
+    };
+    const Case cases[] = {
+        // on/off: 0..1 in steps of 1
+        { "LFO_2_High_Rate_Enable", "100.0", 1.0f },
+        { "LFO_1_High_Rate_Enable", "0.7", 1.0f },
+        { "LFO_3_High_Rate_Enable", "0.3", 0.0f },
+        { "Delay_1_PingPong", "-3", 0.0f },
+        { "Chain3_Serial_Mode", "nan", 0.0f },
+        // index: filter mode 0..3, wave 0..6, tempo division
+        { "Filter_Mode", "2.6", 3.0f },
+        { "LFO_1_Wave", "42", 6.0f },
+        { "LFO_2_Wave", "-1", 0.0f },
+        { "Delay_2_Synced_Time", "4.4", 4.0f },
+        // continuous: 0..100 in hundredths, 1..1000 ms in whole ms, -12..12 dB skewed
+        { "Dry_Wet", "250", 100.0f },
+        { "Panner_1_Pan", "33.3333", 33.33f },
+        { "Panner_2_Pan", "-inf", 0.0f },
+        { "Panner_3_Pan", "inf", 100.0f },
+        { "Delay_1_Time", "1e9", 1000.0f },
+        { "Delay_3_Time", "120.4", 120.0f },
+        { "Global_Gain", "nan", 0.0f },
+        { "Global_Gain_unused", "5", 0.0f }, // not a parameter: left as it is
+    };
+
+    auto document = documentOf (save (source));
+    ASSERT_NE (document, nullptr);
+    for (const auto& c : cases)
+    {
+        auto* child = document->getChildByAttribute ("id", c.id);
+        if (child == nullptr)
+            child = document->createNewChildElement ("PARAM");
+        child->setAttribute ("id", c.id);
+        child->setAttribute ("value", c.text);
+    }
+    // Two children for one parameter: the last one counts.
+    document->createNewChildElement ("PARAM")->setAttribute ("id", "Macro_1_Offset");
+    document->getChildElement (document->getNumChildElements() - 1)->setAttribute ("value", "12.5");
+    document->getChildByAttribute ("id", "Macro_1_Offset")->setAttribute ("value", "99");
+
+    restore (target, wrap (singleLine (*document)));
+
+    for (const auto& c : cases)
+        if (target.parameters.getParameter (c.id) != nullptr)
+            EXPECT_NEAR (get (target, c.id), c.held, 1e-4f) << c.id << " = " << c.text;
+    EXPECT_NEAR (get (target, "Macro_1_Offset"), 12.5f, 1e-4f);
+
+    // The saved state says what every parameter holds, with one child each.
+    const auto saved = save (target);
+    const auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+    std::map<juce::String, int> children;
+    for (auto* child : savedDocument->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = child->getStringAttribute ("id");
+        ++children[id];
+        if (target.parameters.getParameter (id) != nullptr)
+            EXPECT_EQ ((float) child->getDoubleAttribute ("value"), get (target, id)) << id;
+    }
+    for (auto* parameter : target.getParameters())
+        EXPECT_EQ (children[dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID], 1);
+    EXPECT_EQ (savedDocument->getChildByAttribute ("id", "Global_Gain_unused")->getStringAttribute ("value"), "5");
+
+    // ... and restores to itself, in the same instance and in a fresh one.
+    restore (target, saved);
+    EXPECT_EQ (save (target), saved);
+
+    CorvaneAudioProcessor fresh;
+    restore (fresh, saved);
+    EXPECT_EQ (save (fresh), saved);
+    expectSameValues (fingerprintOf (fresh), fingerprintOf (target));
+}
+
+TEST_F (SessionStateTest, AStateWithAnAttributeGivenTwiceChangesNothing)
+{
+    // A fuzzer's finding: a second child for "LFO_2_High_Rate_Enable" whose
+    // "value" is given twice, "0.x" and then "100.0". The tree would read
+    // the first and save the last, so the state would not restore to itself;
+    // as XML it is malformed, and ignored like any other malformed state.
+    const auto finding = juce::File (CORVANE_FUZZ_REGRESSIONS).getChildFile ("session_state/session-state-out-of-range-value");
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (finding.loadFileAsData (blob));
+
+    makeDistinctive (target, 0.7f, "Kept");
+    const auto before = save (target);
+    restore (target, blob);
+    EXPECT_EQ (save (target), before);
 }

@@ -11,6 +11,18 @@ juce::String nested (int depth)
 {
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
+
+/** " a0='0' a1='1'...", and when `repeated` is not negative one more
+    attribute at the end that repeats that one's name. */
+juce::String manyAttributes (int count, int repeated)
+{
+    juce::String text;
+    for (int n = 0; n < count; ++n)
+        text << " a" << n << "='" << n << "'";
+    if (repeated >= 0)
+        text << " a" << repeated << "='x'";
+    return text;
+}
 } // namespace
 
 TEST (UntrustedXmlTest, RefusesOnlyWhatTheReaderCannotSurvive)
@@ -42,6 +54,11 @@ TEST (UntrustedXmlTest, RefusesOnlyWhatTheReaderCannotSurvive)
         { "mismatched end tag", "<r><a></b></r>", false },
         { "unclosed root", "<r><a/>", false },
         { "a '<' inside a value", "<r a=\"<\"/>", false },
+        { "an attribute given twice", "<r><PARAM id=\"x\" value=\"0.5\" value=\"100\"/></r>", false },
+        { "an attribute given twice in the root, among others", "<r a='1' b='2' c='3' a='4'/>", false },
+        { "the same attribute in different tags", "<r a='1'><s a='1'/><s a='2'/></r>", true },
+        { "a tag with very many attributes, all different", "<r" + manyAttributes (5000, -1) + "/>", true },
+        { "a tag with very many attributes, the last a repeat", "<r" + manyAttributes (5000, 17) + "/>", false },
     };
 
     for (const auto& c : cases)
