@@ -249,4 +249,65 @@ void LFOModulator::advanceSample()
         value = valueAt (lastPosition);
 }
 
+void LFOModulator::advanceFrames (int numFrames, float* values) noexcept
+{
+    if (isModulated || numFrames <= 0)
+    {
+        Modulator::advanceFrames (numFrames, values);
+        return;
+    }
+
+    if (valueNeeded)
+    {
+        // advanceSample() without the per-frame call and modulation test.
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto p = phase;
+            auto next = p + increment;
+            if (next >= 1.0f)
+                next -= 1.0f;
+            phase = next;
+
+            lastPosition = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
+            if (previousPhase > p)
+            {
+                ++randomStep;
+                if (randomStep >= tableSize)
+                    randomStep = 0;
+            }
+            previousPhase = p;
+
+            value = valueAt (lastPosition);
+            if (values != nullptr)
+                values[i] = value;
+        }
+        return;
+    }
+
+    // Nobody listens: only the phase moves, with the same steps as frame by
+    // frame, and the table position is worked out once for the last frame,
+    // for catchUpValue(). The random step counts the phase's wraps.
+    auto current = phase;
+    auto p = current;
+    auto before = previousPhase;
+    const auto step = increment;
+    int wraps = 0, lastWrap = 0;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        p = current;
+        lastWrap = before > p ? 1 : 0;
+        wraps += lastWrap;
+        before = p;
+        const auto next = p + step;
+        current = next >= 1.0f ? next - 1.0f : next;
+    }
+    phase = current;
+    previousPhase = before;
+
+    // The last frame read its position before its own wrap was counted.
+    const auto stepBeforeLast = (randomStep + wraps - lastWrap) % tableSize;
+    lastPosition = waveIndex >= randomWave ? (float) stepBeforeLast / (float) tableSize : p;
+    randomStep = (randomStep + wraps) % tableSize;
+}
+
 } // namespace velm

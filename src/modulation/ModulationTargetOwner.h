@@ -33,6 +33,10 @@ protected:
         Defined inline in ModulationMatrix.h, which its callers include. */
     inline float modulationValue (size_t index) const noexcept;
 
+    /** The values of target number `index` for the frames of the matrix's
+        last advanceSourcesForBlock(). Also defined in ModulationMatrix.h. */
+    inline const float* modulationBlock (size_t index) const noexcept;
+
     ModulationMatrix* matrix = nullptr;
     std::vector<int> targetRows;
     bool isModulated = false;

@@ -33,6 +33,19 @@ public:
 
     virtual float processSample (float input, int channel) = 0;
 
+    /** Runs numFrames frames of up to two channels in place, giving exactly
+        what advanceSample() and then processSample() for each channel would
+        give frame by frame. This base version does just that; modules
+        override it with loops of their own. A module modulated in this block
+        reads the matrix's values for the block (ModulationMatrix::
+        advanceSourcesForBlock), so one that has modulation targets must
+        override it. */
+    virtual void processFrames (float* const* channels, int channelCount, int numFrames);
+
+    /** Steps the per-frame state numFrames frames, as numFrames calls of
+        advanceSample() would, with no audio going through. */
+    virtual void skipFrames (int numFrames);
+
     /** Clears signal memory without touching parameters. */
     virtual void reset() {}
 

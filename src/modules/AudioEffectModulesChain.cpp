@@ -54,6 +54,18 @@ float AudioEffectModulesChain::processSample (float input, int channel)
     return input;
 }
 
+void AudioEffectModulesChain::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    for (auto& m : modules)
+        m->processFrames (channels, channelCount, numFrames);
+}
+
+void AudioEffectModulesChain::skipFrames (int numFrames)
+{
+    for (auto& m : modules)
+        m->skipFrames (numFrames);
+}
+
 void AudioEffectModulesChain::reset()
 {
     for (auto& m : modules)

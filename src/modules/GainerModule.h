@@ -22,6 +22,8 @@ public:
     void updateFromParameters() override;
     void advanceSample() override;
     float processSample (float input, int) override { return input * gainLinear; }
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
     juce::String getParameterID (int index) const override;
 
@@ -31,7 +33,8 @@ public:
     static constexpr float gainDefault = -6.0f;
 
 private:
-    void advanceModulated() noexcept;
+    void advanceModulated (float modulation) noexcept;
+    void applyModulation (float modulation) noexcept;
 
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     std::atomic<float>* gain = nullptr;

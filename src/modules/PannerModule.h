@@ -19,6 +19,8 @@ public:
     void updateFromParameters() override;
     void advanceSample() override;
     float processSample (float input, int channel) override { return input * (channel == 0 ? leftGain : rightGain); }
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
     juce::String getParameterID (int index) const override;
 
@@ -29,7 +31,8 @@ private:
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     /** Balance law from a position 0 (left) .. 1 (right). */
     void applyPanLaw (float position) noexcept;
-    void advanceModulated() noexcept;
+    void advanceModulated (float modulation) noexcept;
+    void applyModulation (float modulation) noexcept;
 
     std::atomic<float>* pan = nullptr;
     LinearRampF panRamp { 50.0f };

@@ -82,6 +82,12 @@ public:
 
     static constexpr const char* versionString = "v 1.4.0";
 
+    /** Whether processBlock runs the chains block by block (the normal way)
+        or frame by frame, module call after module call. Both give the same
+        output; the frame-by-frame path stays as the reference the block
+        path is tested against. */
+    void setBlockPathEnabled (bool enabled) noexcept { blockPathEnabled.store (enabled, std::memory_order_relaxed); }
+
     //==============================================================================
     // Presets
     static constexpr const char* presetExtension = ".cvp";
@@ -208,6 +214,12 @@ private:
     std::atomic<bool> scopeEnabled { true };
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetRequested { false };
+    std::atomic<bool> blockPathEnabled { true };
+
+    // The block path's input (finite samples only) and wet output.
+    static constexpr int blockFrames = corvane::SignalRouter::maximumFrames;
+    static_assert (blockFrames <= velm::ModulationMatrix::maximumBlockFrames);
+    std::array<std::array<float, blockFrames>, 2> blockDry {}, blockWet {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };
