@@ -336,6 +336,47 @@ void ModulationMatrix::computeBlockValues (int numFrames) noexcept
     constexpr int group = 16;
     const auto frames = (numFrames + group - 1) / group * group;
 
+#if CORVANE_MATRIX_SSE
+    // Sixteen frames at a time in four registers; clamped as jlimit does
+    // (max with 0 first, then min with 1).
+    const auto global = _mm_set1_ps (globalScale);
+    const auto zero = _mm_setzero_ps();
+    const auto one = _mm_set1_ps (1.0f);
+
+    for (size_t lane = 0; lane < numBatchRows; ++lane)
+    {
+        const auto* terms = blockTerms.data() + lane * numSources;
+        const auto count = blockTermCount[lane];
+        const auto scale = _mm_set1_ps (batchScale[lane]);
+        auto* out = blockOut.data() + lane * maximumBlockFrames;
+
+        for (int s = 0; s < frames; s += group)
+        {
+            auto sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps(), sum3 = _mm_setzero_ps();
+            for (int t = 0; t < count; ++t)
+            {
+                const auto w = _mm_set1_ps (terms[t].weight);
+                const auto* v = terms[t].values + s;
+                sum0 = _mm_add_ps (sum0, _mm_mul_ps (w, _mm_loadu_ps (v)));
+                sum1 = _mm_add_ps (sum1, _mm_mul_ps (w, _mm_loadu_ps (v + 4)));
+                sum2 = _mm_add_ps (sum2, _mm_mul_ps (w, _mm_loadu_ps (v + 8)));
+                sum3 = _mm_add_ps (sum3, _mm_mul_ps (w, _mm_loadu_ps (v + 12)));
+            }
+
+            auto finish = [&] (__m128 sum, int offset)
+            {
+                const auto scaled = _mm_mul_ps (_mm_mul_ps (sum, scale), global);
+                _mm_storeu_ps (out + s + offset, _mm_min_ps (one, _mm_max_ps (zero, scaled)));
+            };
+            finish (sum0, 0);
+            finish (sum1, 4);
+            finish (sum2, 8);
+            finish (sum3, 12);
+        }
+    }
+    return;
+#endif
+
     for (size_t lane = 0; lane < numBatchRows; ++lane)
     {
         const auto* terms = blockTerms.data() + lane * numSources;

@@ -57,7 +57,7 @@ struct PathPair
                 // Bit for bit: the same float, with the same sign of zero.
                 if (std::memcmp (&x, &y, sizeof (float)) != 0)
                     return "frame " + std::to_string (startFrame + i) + ", channel " + std::to_string (ch) + ": block path "
-                           + std::to_string (x) + ", frame path " + std::to_string (y);
+                           + juce::String (x, 10).toStdString() + ", frame path " + juce::String (y, 10).toStdString();
             }
         }
         return {};

@@ -24,6 +24,8 @@ struct Configuration
     void (*setUp) (CorvaneAudioProcessor&);
 };
 
+inline void PrintTo (const Configuration& c, std::ostream* os) { *os << c.name; }
+
 inline void allChainsFilterPingPongSyncFeedback (CorvaneAudioProcessor& p)
 {
     const float pitches[] = { 7.0f, -5.0f, 12.0f };
@@ -184,7 +186,7 @@ inline const Configuration configurations[] = {
 class TestSignal
 {
 public:
-    TestSignal (double rate, int channel) : rate (rate), channel (channel), state (channel == 0 ? 0x1234567u : 0x89abcdeu) {}
+    TestSignal (double sampleRate, int channelIndex) : rate (sampleRate), channel (channelIndex), state (channelIndex == 0 ? 0x1234567u : 0x89abcdeu) {}
 
     float next()
     {
