@@ -287,27 +287,35 @@ void LFOModulator::advanceFrames (int numFrames, float* values) noexcept
     // Nobody listens: only the phase moves, with the same steps as frame by
     // frame, and the table position is worked out once for the last frame,
     // for catchUpValue(). The random step counts the phase's wraps.
-    auto current = phase;
-    auto p = current;
-    auto before = previousPhase;
+    // A frame counts a wrap when the phase it starts from is below the last
+    // frame's: for the first frame that compares with the stored phase, for
+    // every later one it is the wrap of the step before (the increment is
+    // below a whole cycle, so a wrapped phase always lands lower).
     const auto step = increment;
-    int wraps = 0, lastWrap = 0;
-    for (int i = 0; i < numFrames; ++i)
+    auto p = phase;
+    int lastWrap = previousPhase > p ? 1 : 0;
+    int wraps = 0; // the wraps counted by every frame but the last
+    for (int i = 1; i < numFrames; ++i)
     {
-        p = current;
-        lastWrap = before > p ? 1 : 0;
         wraps += lastWrap;
-        before = p;
-        const auto next = p + step;
-        current = next >= 1.0f ? next - 1.0f : next;
+        auto next = p + step;
+        lastWrap = 0;
+        if (next >= 1.0f)
+        {
+            next -= 1.0f;
+            lastWrap = 1;
+        }
+        p = next;
     }
-    phase = current;
-    previousPhase = before;
 
-    // The last frame read its position before its own wrap was counted.
-    const auto stepBeforeLast = (randomStep + wraps - lastWrap) % tableSize;
-    lastPosition = waveIndex >= randomWave ? (float) stepBeforeLast / (float) tableSize : p;
-    randomStep = (randomStep + wraps) % tableSize;
+    // p is now where the last frame started: its position is read with the
+    // random step as it stood before that frame's own count, and its step
+    // moves the phase on.
+    lastPosition = waveIndex >= randomWave ? (float) ((randomStep + wraps) % tableSize) / (float) tableSize : p;
+    randomStep = (randomStep + wraps + lastWrap) % tableSize;
+    previousPhase = p;
+    const auto next = p + step;
+    phase = next >= 1.0f ? next - 1.0f : next;
 }
 
 } // namespace velm

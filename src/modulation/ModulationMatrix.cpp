@@ -70,6 +70,7 @@ void ModulationMatrix::createParameters()
     active.assign ((size_t) numRows, 0);
     modulatedRows.assign ((size_t) numRows, 0);
     depths.assign ((size_t) numRows, 0.0f);
+    ++amountsGeneration;
 
     sourceRows.assign ((size_t) numRows, 0);
     for (auto* source : sourcePointers)
@@ -132,6 +133,7 @@ bool ModulationMatrix::update() noexcept
 void ModulationMatrix::readAmounts() noexcept
 {
     globalScale = globalScalePointer->load (std::memory_order_relaxed) * 0.01f;
+    ++amountsGeneration;
     const auto numColumns = (size_t) columns();
     const auto numSources = numColumns - 1;
     const auto numRows = (size_t) targetIDs.size();

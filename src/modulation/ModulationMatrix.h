@@ -81,6 +81,10 @@ public:
 
     bool isRowModulated (int row) const noexcept { return modulatedRows[(size_t) row] != 0; }
 
+    /** Counts the times the amounts were read: isRowModulated() can only
+        have changed when this did. */
+    std::uint64_t getAmountsGeneration() const noexcept { return amountsGeneration; }
+
     /** The largest value a target can reach, from the live parameter values;
         0 for an unknown ID. */
     float depth (const juce::String& parameterID) const noexcept;
@@ -247,6 +251,7 @@ private:
     std::vector<float> batchScale;        // padding lanes 0
     std::vector<float> batchOut;          // batchStride + 4 lanes; the last four stay 0
 
+    std::uint64_t amountsGeneration = 0;
     std::atomic<float>* globalScalePointer = nullptr;
     float globalScale = 1.0f;
     std::atomic<bool> amountsChanged { true };

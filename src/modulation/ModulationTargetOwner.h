@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace velm
@@ -40,6 +41,10 @@ protected:
     ModulationMatrix* matrix = nullptr;
     std::vector<int> targetRows;
     bool isModulated = false;
+
+    // The matrix's amounts generation isModulated was worked out for; the
+    // flags only move when the amounts are read again.
+    std::uint64_t flagGeneration = ~std::uint64_t {};
 };
 
 } // namespace velm

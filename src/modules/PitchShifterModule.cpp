@@ -6,6 +6,7 @@
 #include "modules/TempoDivisions.h"
 #include "modulation/ModulationMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -178,6 +179,10 @@ void PitchShifterModule::setCircleSize (Voice& voice, double s) noexcept
 
 void PitchShifterModule::setCircleSizes (double s) noexcept
 {
+    if (gainByDistanceCircle == (int) s
+        && std::all_of (voices.begin(), voices.end(), [s] (const Voice& voice) { return voice.circleSize == s; }))
+        return; // nothing moved
+
     for (auto& voice : voices)
     {
         // A read made for the second voice belongs to its old circle.
@@ -229,10 +234,15 @@ void PitchShifterModule::updateFromParameters()
 {
     readFeedback();
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
-    setMix (mixRamp.current * 0.01f);
+
+    // The gains, circles and speeds are only worked out again when they move.
+    if (const auto mixFraction = juce::jlimit (0.0f, 1.0f, mixRamp.current * 0.01f); mixFraction != currentMix)
+        setMix (mixFraction);
 
     setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
-    setSemitones (pitchToSemitones (pitch->load (std::memory_order_relaxed)));
+
+    if (const auto newSemitones = pitchToSemitones (pitch->load (std::memory_order_relaxed)); newSemitones != semitones)
+        setSemitones (newSemitones);
 
     AudioEffectModule::updateFromParameters();
 }

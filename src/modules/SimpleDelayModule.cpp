@@ -171,7 +171,8 @@ void SimpleDelayModule::updateFromParameters()
 {
     readSwitchesAndFeedback();
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
-    setMix (mixRamp.current * 0.01f);
+    if (const auto mixFraction = mixRamp.current * 0.01f; mixFraction != currentMix) // otherwise the gains already belong to it
+        setMix (mixFraction);
     retargetLines (msToSamples (delayTimeMs (0.0f, false)));
     AudioEffectModule::updateFromParameters();
 }

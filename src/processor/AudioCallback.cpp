@@ -114,7 +114,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     filter->updateFromParameters();
 
     gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), rampLength);
-    const auto gainLinear = velm::decibelsToGain (gainRamp.current);
+    if (gainRamp.current != convertedGainDecibels)
+    {
+        convertedGainDecibels = gainRamp.current;
+        convertedGain = velm::decibelsToGain (convertedGainDecibels);
+    }
+    const auto gainLinear = convertedGain;
 
     dryWetRamp.setTarget (dryWet->load (std::memory_order_relaxed), rampLength);
     const auto dryWetModulated = matrix.isRowModulated (dryWetTargetRow);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** The plug-in's audio processor: owns the parameter tree, the three effect
@@ -196,6 +197,8 @@ private:
 
     velm::LinearRampF dryWetRamp { 100.0f };
     velm::LinearRampF gainRamp { 0.0f };
+    float convertedGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the last conversion; NaN: none yet
+    float convertedGain = 1.0f;
     int rampLength = 10;
     int dryWetTargetRow = -1;
 
