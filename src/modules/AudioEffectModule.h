@@ -28,6 +28,14 @@ public:
     /** Reads the parameters once per block; derived modules call this last. */
     virtual void updateFromParameters();
 
+    /** Once per block instead of updateFromParameters() while the owner
+        does not run the module (a bypassed chain). Whatever
+        updateFromParameters() sets from the parameters and the frozen state
+        alone can wait for the block the module runs again; a module with
+        state that depends on how often it was updated keeps that here. By
+        default the full update. */
+    virtual void updateWhileBypassed() { updateFromParameters(); }
+
     /** Steps per-frame state once per sample frame, before channel 0. */
     virtual void advanceSample() {}
 

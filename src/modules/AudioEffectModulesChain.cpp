@@ -34,6 +34,12 @@ void AudioEffectModulesChain::updateFromParameters()
         m->updateFromParameters();
 }
 
+void AudioEffectModulesChain::updateWhileBypassed()
+{
+    for (auto& m : modules)
+        m->updateWhileBypassed();
+}
+
 void AudioEffectModulesChain::advanceSample()
 {
     for (auto& m : modules)

@@ -21,6 +21,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+    void updateWhileBypassed() override;
     void advanceSample() override;
     float processSample (float input, int channel) override;
     void processFrames (float* const* channels, int channelCount, int numFrames) override;

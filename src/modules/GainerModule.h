@@ -20,6 +20,10 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Nothing: the ramps are re-aimed from where they stand and everything
+        else is worked out from the parameters, the same whenever it is done. */
+    void updateWhileBypassed() override {}
     void advanceSample() override;
     float processSample (float input, int) override { return input * gainLinear; }
     void processFrames (float* const* channels, int channelCount, int numFrames) override;

@@ -247,6 +247,11 @@ void PitchShifterModule::updateFromParameters()
     AudioEffectModule::updateFromParameters();
 }
 
+void PitchShifterModule::updateWhileBypassed()
+{
+    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
+}
+
 void PitchShifterModule::advanceSample()
 {
     mixRamp.advance();

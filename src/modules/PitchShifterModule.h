@@ -29,6 +29,11 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Only the circle: a change wraps the phase into the new circle, and a
+        second change wraps it again, so every change is applied as it comes.
+        The rest is worked out from the parameters when the voices run again. */
+    void updateWhileBypassed() override;
     void advanceSample() override;
     float processSample (float input, int channel) override;
     void processFrames (float* const* channels, int channelCount, int numFrames) override;

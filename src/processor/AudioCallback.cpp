@@ -102,7 +102,10 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (size_t i = 0; i < chains.size(); ++i)
     {
         bypassed[i] = chainBypass[i]->load (std::memory_order_relaxed) > 0.5f;
-        chains[i]->updateFromParameters();
+        if (bypassed[i])
+            chains[i]->updateWhileBypassed();
+        else
+            chains[i]->updateFromParameters();
     }
 
     const auto plan = corvane::RoutingPlan::make (bypassed,
