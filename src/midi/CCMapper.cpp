@@ -40,6 +40,9 @@ CCMapper::~CCMapper()
 //==============================================================================
 void CCMapper::processMidi (const juce::MidiBuffer& midi) noexcept
 {
+    if (midi.isEmpty())
+        return; // most blocks: no need to clear the table below
+
     std::array<int, numControllers> latest;
     latest.fill (-1);
     int lastReceived = -1;

@@ -249,4 +249,73 @@ void LFOModulator::advanceSample()
         value = valueAt (lastPosition);
 }
 
+void LFOModulator::advanceFrames (int numFrames, float* values) noexcept
+{
+    if (isModulated || numFrames <= 0)
+    {
+        Modulator::advanceFrames (numFrames, values);
+        return;
+    }
+
+    if (valueNeeded)
+    {
+        // advanceSample() without the per-frame call and modulation test.
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto p = phase;
+            auto next = p + increment;
+            if (next >= 1.0f)
+                next -= 1.0f;
+            phase = next;
+
+            lastPosition = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
+            if (previousPhase > p)
+            {
+                ++randomStep;
+                if (randomStep >= tableSize)
+                    randomStep = 0;
+            }
+            previousPhase = p;
+
+            value = valueAt (lastPosition);
+            if (values != nullptr)
+                values[i] = value;
+        }
+        return;
+    }
+
+    // Nobody listens: only the phase moves, with the same steps as frame by
+    // frame, and the table position is worked out once for the last frame,
+    // for catchUpValue(). The random step counts the phase's wraps.
+    // A frame counts a wrap when the phase it starts from is below the last
+    // frame's: for the first frame that compares with the stored phase, for
+    // every later one it is the wrap of the step before (the increment is
+    // below a whole cycle, so a wrapped phase always lands lower).
+    const auto step = increment;
+    auto p = phase;
+    int lastWrap = previousPhase > p ? 1 : 0;
+    int wraps = 0; // the wraps counted by every frame but the last
+    for (int i = 1; i < numFrames; ++i)
+    {
+        wraps += lastWrap;
+        auto next = p + step;
+        lastWrap = 0;
+        if (next >= 1.0f)
+        {
+            next -= 1.0f;
+            lastWrap = 1;
+        }
+        p = next;
+    }
+
+    // p is now where the last frame started: its position is read with the
+    // random step as it stood before that frame's own count, and its step
+    // moves the phase on.
+    lastPosition = waveIndex >= randomWave ? (float) ((randomStep + wraps) % tableSize) / (float) tableSize : p;
+    randomStep = (randomStep + wraps + lastWrap) % tableSize;
+    previousPhase = p;
+    const auto next = p + step;
+    phase = next >= 1.0f ? next - 1.0f : next;
+}
+
 } // namespace velm

@@ -20,6 +20,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void updateFromParameters() override;
     void advanceSample() override;
+    void advanceFrames (int numFrames, float* values) noexcept override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
 

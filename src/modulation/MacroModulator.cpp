@@ -31,6 +31,20 @@ void MacroModulator::advanceSample()
     value = baseValue;
 }
 
+void MacroModulator::advanceFrames (int numFrames, float* values) noexcept
+{
+    if (isModulated)
+    {
+        Modulator::advanceFrames (numFrames, values);
+        return;
+    }
+
+    // Unmodulated, the knob's value holds for the block.
+    value = baseValue;
+    if (values != nullptr)
+        std::fill_n (values, numFrames, value);
+}
+
 VELM_OUT_OF_LINE void MacroModulator::advanceModulated() noexcept
 {
     const auto offset = offsetParameter->load (std::memory_order_relaxed);

@@ -18,6 +18,7 @@ public:
     void prepare (double, int) override {}
     void updateFromParameters() override;
     void advanceSample() override;
+    void advanceFrames (int numFrames, float* values) noexcept override;
     juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
     juce::String getParameterID (int index) const override;
 

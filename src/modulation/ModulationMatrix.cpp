@@ -70,6 +70,7 @@ void ModulationMatrix::createParameters()
     active.assign ((size_t) numRows, 0);
     modulatedRows.assign ((size_t) numRows, 0);
     depths.assign ((size_t) numRows, 0.0f);
+    ++amountsGeneration;
 
     sourceRows.assign ((size_t) numRows, 0);
     for (auto* source : sourcePointers)
@@ -84,6 +85,11 @@ void ModulationMatrix::createParameters()
     batchTerms.assign ((size_t) numSources * (batchStride / 4) * 3, FourLanes {});
     batchScale.assign (batchStride, 0.0f);
     batchOut.assign (batchStride + 4, 0.0f);
+    sourceBlock.assign ((size_t) numSources * maximumBlockFrames, 0.0f);
+    invertedSourceBlock.assign ((size_t) numSources * maximumBlockFrames, 1.0f);
+    blockTerms.assign (batchStride * (size_t) juce::jmax (1, numSources), BlockTerm { sourceBlock.data(), 0.0f });
+    blockTermCount.assign (batchStride, 0);
+    blockOut.assign ((batchStride + 1) * maximumBlockFrames, 0.0f);
 
     for (int row = 0; row < numRows; ++row)
     {
@@ -127,6 +133,7 @@ bool ModulationMatrix::update() noexcept
 void ModulationMatrix::readAmounts() noexcept
 {
     globalScale = globalScalePointer->load (std::memory_order_relaxed) * 0.01f;
+    ++amountsGeneration;
     const auto numColumns = (size_t) columns();
     const auto numSources = numColumns - 1;
     const auto numRows = (size_t) targetIDs.size();
@@ -208,12 +215,20 @@ void ModulationMatrix::readAmounts() noexcept
         const auto lane = numBatchRows++;
         rowLane[row] = (int) lane;
         batchScale[lane] = amounts[row * numColumns + numSources];
+        int count = 0;
         for (size_t i = 0; i < numSources; ++i)
         {
             batchTerm (i, lane, termWeight) = absAmounts[row * numColumns + i];
             batchTerm (i, lane, termFlip) = flip[row * numSources + i];
             batchTerm (i, lane, termSign) = sign[row * numSources + i];
+
+            if (absAmounts[row * numColumns + i] != 0.0f)
+            {
+                const auto* values = (flip[row * numSources + i] != 0.0f ? invertedSourceBlock : sourceBlock).data() + i * maximumBlockFrames;
+                blockTerms[lane * numSources + (size_t) count++] = { values, absAmounts[row * numColumns + i] };
+            }
         }
+        blockTermCount[lane] = count;
     }
 
     numBatchLanes = (numBatchRows + 3) & ~(size_t) 3;
@@ -266,6 +281,125 @@ void ModulationMatrix::computeFrameValues() noexcept
                    * (batchTerm (i, lane, termFlip) + batchTerm (i, lane, termSign) * sourcePointers[i]->getValue());
         }
         batchOut[lane] = juce::jlimit (0.0f, 1.0f, sum * batchScale[lane] * globalScale);
+    }
+}
+
+void ModulationMatrix::advanceSourcesForBlock (int numFrames) noexcept
+{
+    frameValuesValid = false;
+    const auto numSources = sourcePointers.size();
+    const auto keepValues = numBatchRows > 0;
+
+    bool anySourceModulated = false;
+    for (auto* source : sourcePointers)
+        anySourceModulated = anySourceModulated || source->getIsModulated();
+
+    if (! anySourceModulated)
+    {
+        // No source reads another this block: each runs its frames alone.
+        for (size_t i = 0; i < numSources; ++i)
+            sourcePointers[i]->advanceFrames (numFrames, keepValues ? sourceBlock.data() + i * maximumBlockFrames : nullptr);
+
+        if (keepValues)
+            computeBlockValues (numFrames);
+        return;
+    }
+
+    for (int s = 0; s < numFrames; ++s)
+    {
+        for (auto* source : sourcePointers)
+            source->advanceSample();
+
+        if (keepValues)
+            for (size_t i = 0; i < numSources; ++i)
+                sourceBlock[i * maximumBlockFrames + (size_t) s] = sourcePointers[i]->getValue();
+    }
+
+    if (keepValues)
+        computeBlockValues (numFrames);
+}
+
+void ModulationMatrix::computeBlockValues (int numFrames) noexcept
+{
+    const auto numSources = sourcePointers.size();
+
+    for (size_t i = 0; i < numSources; ++i)
+    {
+        const auto* v = sourceBlock.data() + i * maximumBlockFrames;
+        auto* inverted = invertedSourceBlock.data() + i * maximumBlockFrames;
+        for (int s = 0; s < numFrames; ++s)
+            inverted[s] = 1.0f - v[s];
+    }
+
+    // Frames side by side instead of rows: each frame's sum takes the steps
+    // value() takes, term by term in source order, so the results are the
+    // same. Whole groups of frames are summed; the frames past the block
+    // read stale but finite values and are never used.
+    constexpr int group = 16;
+    const auto frames = (numFrames + group - 1) / group * group;
+
+#if CORVANE_MATRIX_SSE
+    // Sixteen frames at a time in four registers; clamped as jlimit does
+    // (max with 0 first, then min with 1).
+    const auto global = _mm_set1_ps (globalScale);
+    const auto zero = _mm_setzero_ps();
+    const auto one = _mm_set1_ps (1.0f);
+
+    for (size_t lane = 0; lane < numBatchRows; ++lane)
+    {
+        const auto* terms = blockTerms.data() + lane * numSources;
+        const auto count = blockTermCount[lane];
+        const auto scale = _mm_set1_ps (batchScale[lane]);
+        auto* out = blockOut.data() + lane * maximumBlockFrames;
+
+        for (int s = 0; s < frames; s += group)
+        {
+            auto sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps(), sum3 = _mm_setzero_ps();
+            for (int t = 0; t < count; ++t)
+            {
+                const auto w = _mm_set1_ps (terms[t].weight);
+                const auto* v = terms[t].values + s;
+                sum0 = _mm_add_ps (sum0, _mm_mul_ps (w, _mm_loadu_ps (v)));
+                sum1 = _mm_add_ps (sum1, _mm_mul_ps (w, _mm_loadu_ps (v + 4)));
+                sum2 = _mm_add_ps (sum2, _mm_mul_ps (w, _mm_loadu_ps (v + 8)));
+                sum3 = _mm_add_ps (sum3, _mm_mul_ps (w, _mm_loadu_ps (v + 12)));
+            }
+
+            auto finish = [&] (__m128 sum, int offset)
+            {
+                const auto scaled = _mm_mul_ps (_mm_mul_ps (sum, scale), global);
+                _mm_storeu_ps (out + s + offset, _mm_min_ps (one, _mm_max_ps (zero, scaled)));
+            };
+            finish (sum0, 0);
+            finish (sum1, 4);
+            finish (sum2, 8);
+            finish (sum3, 12);
+        }
+    }
+    return;
+#endif
+
+    for (size_t lane = 0; lane < numBatchRows; ++lane)
+    {
+        const auto* terms = blockTerms.data() + lane * numSources;
+        const auto count = blockTermCount[lane];
+        const auto scale = batchScale[lane];
+        auto* out = blockOut.data() + lane * maximumBlockFrames;
+
+        for (int s = 0; s < frames; s += group)
+        {
+            float sum[group] = {};
+            for (int t = 0; t < count; ++t)
+            {
+                const auto w = terms[t].weight;
+                const auto* v = terms[t].values + s;
+                for (int f = 0; f < group; ++f)
+                    sum[f] += w * v[f];
+            }
+
+            for (int f = 0; f < group; ++f)
+                out[s + f] = juce::jlimit (0.0f, 1.0f, sum[f] * scale * globalScale);
+        }
     }
 }
 

@@ -81,6 +81,10 @@ public:
 
     bool isRowModulated (int row) const noexcept { return modulatedRows[(size_t) row] != 0; }
 
+    /** Counts the times the amounts were read: isRowModulated() can only
+        have changed when this did. */
+    std::uint64_t getAmountsGeneration() const noexcept { return amountsGeneration; }
+
     /** The largest value a target can reach, from the live parameter values;
         0 for an unknown ID. */
     float depth (const juce::String& parameterID) const noexcept;
@@ -119,6 +123,23 @@ public:
         if (numBatchRows > 0)
             computeFrameValues();
         frameValuesValid = true;
+    }
+
+    /** The most frames advanceSourcesForBlock() takes at once. */
+    static constexpr int maximumBlockFrames = 128;
+
+    /** The block path's advanceSources(): advances the sources numFrames
+        frames (1..maximumBlockFrames), frame by frame as advanceSources()
+        does, and works out the value of every row no source reads for each
+        of those frames, equal to what value() gives at that frame.
+        blockValues() then holds them until the next call. */
+    void advanceSourcesForBlock (int numFrames) noexcept;
+
+    /** A row's values for the frames of the last advanceSourcesForBlock();
+        zeros for a row that is not active. Not kept for the rows sources read. */
+    const float* blockValues (int row) const noexcept
+    {
+        return blockOut.data() + (size_t) rowLane[(size_t) row] * (size_t) maximumBlockFrames;
     }
 
     /** Keeps every source working out its value each frame even when no row
@@ -207,9 +228,30 @@ private:
     float& batchTerm (size_t source, size_t lane, BatchTerm term) noexcept { return batchTerms[batchTermGroup (source, lane, term)].lanes[lane % 4]; }
     float batchTerm (size_t source, size_t lane, BatchTerm term) const noexcept { return batchTerms[batchTermGroup (source, lane, term)].lanes[lane % 4]; }
 
+    // The block path's copy of the batch: every source's values for the
+    // frames of a block, as read (v) and inverted (1 - v, which is what
+    // flip + sign * v gives for a negative amount), and for each batch row
+    // the terms with a weight, in source order (a zero weight adds an exact
+    // zero to a sum of terms that are never negative, so leaving it out
+    // changes nothing).
+    struct BlockTerm
+    {
+        const float* values;
+        float weight;
+    };
+
+    void computeBlockValues (int numFrames) noexcept;
+
+    std::vector<float> sourceBlock;         // sources x maximumBlockFrames
+    std::vector<float> invertedSourceBlock; // sources x maximumBlockFrames
+    std::vector<BlockTerm> blockTerms;      // lanes x sources, the first blockTermCount[lane] used
+    std::vector<int> blockTermCount;
+    std::vector<float> blockOut;            // (batchStride + 1) x maximumBlockFrames; the last lane stays 0
+
     std::vector<float> batchScale;        // padding lanes 0
     std::vector<float> batchOut;          // batchStride + 4 lanes; the last four stay 0
 
+    std::uint64_t amountsGeneration = 0;
     std::atomic<float>* globalScalePointer = nullptr;
     float globalScale = 1.0f;
     std::atomic<bool> amountsChanged { true };
@@ -221,6 +263,11 @@ private:
 inline float ModulationTargetOwner::modulationValue (size_t index) const noexcept
 {
     return matrix->value (targetRows[index]);
+}
+
+inline const float* ModulationTargetOwner::modulationBlock (size_t index) const noexcept
+{
+    return matrix->blockValues (targetRows[index]);
 }
 
 } // namespace velm

@@ -8,15 +8,25 @@ namespace velm
 void ModulationTargetOwner::registerTargets (ModulationMatrix& newMatrix, const juce::StringArray& parameterIDs)
 {
     matrix = &newMatrix;
+    flagGeneration = ~std::uint64_t {};
     for (const auto& id : parameterIDs)
         targetRows.push_back (newMatrix.addTarget (id));
 }
 
 void ModulationTargetOwner::refreshModulatedFlag() noexcept
 {
-    isModulated = false;
     if (matrix == nullptr)
+    {
+        isModulated = false;
         return;
+    }
+
+    const auto generation = matrix->getAmountsGeneration();
+    if (generation == flagGeneration)
+        return;
+
+    flagGeneration = generation;
+    isModulated = false;
 
     // The rows stand in for the modulatable IDs one for one; walking them
     // avoids building a string list on the audio thread.

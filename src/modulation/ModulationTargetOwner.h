@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace velm
@@ -33,9 +34,17 @@ protected:
         Defined inline in ModulationMatrix.h, which its callers include. */
     inline float modulationValue (size_t index) const noexcept;
 
+    /** The values of target number `index` for the frames of the matrix's
+        last advanceSourcesForBlock(). Also defined in ModulationMatrix.h. */
+    inline const float* modulationBlock (size_t index) const noexcept;
+
     ModulationMatrix* matrix = nullptr;
     std::vector<int> targetRows;
     bool isModulated = false;
+
+    // The matrix's amounts generation isModulated was worked out for; the
+    // flags only move when the amounts are read again.
+    std::uint64_t flagGeneration = ~std::uint64_t {};
 };
 
 } // namespace velm

@@ -9,4 +9,14 @@ void Modulator::processBlock (juce::AudioBuffer<float>& buffer)
         advanceSample();
 }
 
+void Modulator::advanceFrames (int numFrames, float* values) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        advanceSample();
+        if (values != nullptr)
+            values[i] = value;
+    }
+}
+
 } // namespace velm

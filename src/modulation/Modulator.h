@@ -28,6 +28,12 @@ public:
     /** Once per sample frame: sets `value`. */
     virtual void advanceSample() = 0;
 
+    /** numFrames calls of advanceSample() in one, for a source that reads
+        no modulation rows this block; stores each frame's value in `values`
+        when that is not null. Sources override it with loops that skip
+        whatever nobody reads. */
+    virtual void advanceFrames (int numFrames, float* values) noexcept;
+
     virtual juce::StringArray getModulatableParameterIDs() const { return {}; }
     virtual juce::String getParameterID (int) const { return {}; }
 

@@ -15,6 +15,22 @@ void AudioEffectModule::updateFromParameters()
     refreshModulatedFlag();
 }
 
+void AudioEffectModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    for (int s = 0; s < numFrames; ++s)
+    {
+        advanceSample();
+        for (int ch = 0; ch < channelCount; ++ch)
+            channels[ch][s] = processSample (channels[ch][s], ch);
+    }
+}
+
+void AudioEffectModule::skipFrames (int numFrames)
+{
+    for (int s = 0; s < numFrames; ++s)
+        advanceSample();
+}
+
 juce::String AudioEffectModule::getParameterID (int) const
 {
     return {};

@@ -28,10 +28,31 @@ public:
     /** Reads the parameters once per block; derived modules call this last. */
     virtual void updateFromParameters();
 
+    /** Once per block instead of updateFromParameters() while the owner
+        does not run the module (a bypassed chain). Whatever
+        updateFromParameters() sets from the parameters and the frozen state
+        alone can wait for the block the module runs again; a module with
+        state that depends on how often it was updated keeps that here. By
+        default the full update. */
+    virtual void updateWhileBypassed() { updateFromParameters(); }
+
     /** Steps per-frame state once per sample frame, before channel 0. */
     virtual void advanceSample() {}
 
     virtual float processSample (float input, int channel) = 0;
+
+    /** Runs numFrames frames of up to two channels in place, giving exactly
+        what advanceSample() and then processSample() for each channel would
+        give frame by frame. This base version does just that; modules
+        override it with loops of their own. A module modulated in this block
+        reads the matrix's values for the block (ModulationMatrix::
+        advanceSourcesForBlock), so one that has modulation targets must
+        override it. */
+    virtual void processFrames (float* const* channels, int channelCount, int numFrames);
+
+    /** Steps the per-frame state numFrames frames, as numFrames calls of
+        advanceSample() would, with no audio going through. */
+    virtual void skipFrames (int numFrames);
 
     /** Clears signal memory without touching parameters. */
     virtual void reset() {}

@@ -34,6 +34,12 @@ void AudioEffectModulesChain::updateFromParameters()
         m->updateFromParameters();
 }
 
+void AudioEffectModulesChain::updateWhileBypassed()
+{
+    for (auto& m : modules)
+        m->updateWhileBypassed();
+}
+
 void AudioEffectModulesChain::advanceSample()
 {
     for (auto& m : modules)
@@ -52,6 +58,18 @@ float AudioEffectModulesChain::processSample (float input, int channel)
     for (auto& m : modules)
         input = m->processSample (input, channel);
     return input;
+}
+
+void AudioEffectModulesChain::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    for (auto& m : modules)
+        m->processFrames (channels, channelCount, numFrames);
+}
+
+void AudioEffectModulesChain::skipFrames (int numFrames)
+{
+    for (auto& m : modules)
+        m->skipFrames (numFrames);
 }
 
 void AudioEffectModulesChain::reset()

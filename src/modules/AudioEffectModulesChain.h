@@ -6,7 +6,9 @@ namespace velm
 {
 
 /** A module made of modules: every operation is forwarded to them in order,
-    and a sample passes through them one after the other. */
+    and a sample passes through them one after the other. A block goes
+    through them module by module: each module's state moves only with its
+    own frames, so that gives what the frame-by-frame order gives. */
 class AudioEffectModulesChain final : public AudioEffectModule
 {
 public:
@@ -19,8 +21,11 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+    void updateWhileBypassed() override;
     void advanceSample() override;
     float processSample (float input, int channel) override;
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     void reset() override;
 
     int getNumModules() const noexcept { return (int) modules.size(); }

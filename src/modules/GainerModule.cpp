@@ -40,10 +40,15 @@ void GainerModule::advanceSample()
 {
     gainRamp.advance();
     if (isModulated)
-        advanceModulated();
+        advanceModulated (modulationValue (0));
 }
 
-VELM_OUT_OF_LINE void GainerModule::advanceModulated() noexcept
+VELM_OUT_OF_LINE void GainerModule::advanceModulated (float modulation) noexcept
+{
+    applyModulation (modulation);
+}
+
+forcedinline void GainerModule::applyModulation (float modulation) noexcept
 {
     const auto decibels = gain->load (std::memory_order_relaxed);
     if (decibels != rawDecibels)
@@ -51,7 +56,36 @@ VELM_OUT_OF_LINE void GainerModule::advanceModulated() noexcept
         rawDecibels = decibels;
         rawGain = decibelsToGain (decibels);
     }
-    gainLinear = modulationValue (0) * (1.0f - rawGain) + rawGain;
+    gainLinear = modulation * (1.0f - rawGain) + rawGain;
+}
+
+void GainerModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    if (! isModulated)
+    {
+        gainRamp.advance (numFrames);
+        const auto g = gainLinear;
+        for (int ch = 0; ch < channelCount; ++ch)
+            for (int s = 0; s < numFrames; ++s)
+                channels[ch][s] *= g;
+        return;
+    }
+
+    const auto* modulation = modulationBlock (0);
+    for (int s = 0; s < numFrames; ++s)
+    {
+        gainRamp.advance();
+        applyModulation (modulation[s]);
+        for (int ch = 0; ch < channelCount; ++ch)
+            channels[ch][s] *= gainLinear;
+    }
+}
+
+void GainerModule::skipFrames (int numFrames)
+{
+    gainRamp.advance (numFrames);
+    if (isModulated && numFrames > 0)
+        applyModulation (modulationBlock (0)[numFrames - 1]);
 }
 
 void GainerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

@@ -20,8 +20,14 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Nothing: the ramps are re-aimed from where they stand and everything
+        else is worked out from the parameters, the same whenever it is done. */
+    void updateWhileBypassed() override {}
     void advanceSample() override;
     float processSample (float input, int) override { return input * gainLinear; }
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
     juce::String getParameterID (int index) const override;
 
@@ -31,7 +37,8 @@ public:
     static constexpr float gainDefault = -6.0f;
 
 private:
-    void advanceModulated() noexcept;
+    void advanceModulated (float modulation) noexcept;
+    void applyModulation (float modulation) noexcept;
 
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     std::atomic<float>* gain = nullptr;

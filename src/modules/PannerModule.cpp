@@ -41,13 +41,49 @@ void PannerModule::advanceSample()
 {
     panRamp.advance();
     if (isModulated)
-        advanceModulated();
+        advanceModulated (modulationValue (0));
 }
 
-VELM_OUT_OF_LINE void PannerModule::advanceModulated() noexcept
+VELM_OUT_OF_LINE void PannerModule::advanceModulated (float modulation) noexcept
+{
+    applyModulation (modulation);
+}
+
+forcedinline void PannerModule::applyModulation (float modulation) noexcept
 {
     const auto p = pan->load (std::memory_order_relaxed);
-    applyPanLaw ((modulationValue (0) * (100.0f - p) + p) * 0.01f);
+    applyPanLaw ((modulation * (100.0f - p) + p) * 0.01f);
+}
+
+void PannerModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    if (! isModulated)
+    {
+        panRamp.advance (numFrames);
+        for (int ch = 0; ch < channelCount; ++ch)
+        {
+            const auto g = ch == 0 ? leftGain : rightGain;
+            for (int s = 0; s < numFrames; ++s)
+                channels[ch][s] *= g;
+        }
+        return;
+    }
+
+    const auto* modulation = modulationBlock (0);
+    for (int s = 0; s < numFrames; ++s)
+    {
+        panRamp.advance();
+        applyModulation (modulation[s]);
+        for (int ch = 0; ch < channelCount; ++ch)
+            channels[ch][s] *= ch == 0 ? leftGain : rightGain;
+    }
+}
+
+void PannerModule::skipFrames (int numFrames)
+{
+    panRamp.advance (numFrames);
+    if (isModulated && numFrames > 0)
+        applyModulation (modulationBlock (0)[numFrames - 1]);
 }
 
 void PannerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

@@ -17,8 +17,14 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Nothing: the ramps are re-aimed from where they stand and everything
+        else is worked out from the parameters, the same whenever it is done. */
+    void updateWhileBypassed() override {}
     void advanceSample() override;
     float processSample (float input, int channel) override { return input * (channel == 0 ? leftGain : rightGain); }
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     juce::StringArray getModulatableParameterIDs() const override { return { getParameterID (0) }; }
     juce::String getParameterID (int index) const override;
 
@@ -29,7 +35,8 @@ private:
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     /** Balance law from a position 0 (left) .. 1 (right). */
     void applyPanLaw (float position) noexcept;
-    void advanceModulated() noexcept;
+    void advanceModulated (float modulation) noexcept;
+    void applyModulation (float modulation) noexcept;
 
     std::atomic<float>* pan = nullptr;
     LinearRampF panRamp { 50.0f };

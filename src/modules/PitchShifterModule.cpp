@@ -6,6 +6,7 @@
 #include "modules/TempoDivisions.h"
 #include "modulation/ModulationMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -178,6 +179,10 @@ void PitchShifterModule::setCircleSize (Voice& voice, double s) noexcept
 
 void PitchShifterModule::setCircleSizes (double s) noexcept
 {
+    if (gainByDistanceCircle == (int) s
+        && std::all_of (voices.begin(), voices.end(), [s] (const Voice& voice) { return voice.circleSize == s; }))
+        return; // nothing moved
+
     for (auto& voice : voices)
     {
         // A read made for the second voice belongs to its old circle.
@@ -229,12 +234,22 @@ void PitchShifterModule::updateFromParameters()
 {
     readFeedback();
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
-    setMix (mixRamp.current * 0.01f);
+
+    // The gains, circles and speeds are only worked out again when they move.
+    if (const auto mixFraction = juce::jlimit (0.0f, 1.0f, mixRamp.current * 0.01f); mixFraction != currentMix)
+        setMix (mixFraction);
 
     setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
-    setSemitones (pitchToSemitones (pitch->load (std::memory_order_relaxed)));
+
+    if (const auto newSemitones = pitchToSemitones (pitch->load (std::memory_order_relaxed)); newSemitones != semitones)
+        setSemitones (newSemitones);
 
     AudioEffectModule::updateFromParameters();
+}
+
+void PitchShifterModule::updateWhileBypassed()
+{
+    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
 }
 
 void PitchShifterModule::advanceSample()
@@ -242,18 +257,23 @@ void PitchShifterModule::advanceSample()
     mixRamp.advance();
 
     if (isModulated)
-        advanceModulated();
+        advanceModulated (modulationValue (0), modulationValue (1));
 }
 
-VELM_OUT_OF_LINE void PitchShifterModule::advanceModulated() noexcept
+VELM_OUT_OF_LINE void PitchShifterModule::advanceModulated (float pitchModulation, float mixModulation) noexcept
+{
+    applyModulation (pitchModulation, mixModulation);
+}
+
+forcedinline void PitchShifterModule::applyModulation (float pitchModulation, float mixModulation) noexcept
 {
     const auto p = pitch->load (std::memory_order_relaxed);
-    const auto newSemitones = pitchToSemitones (p + modulationValue (0) * ((float) maximumSemitones - p));
+    const auto newSemitones = pitchToSemitones (p + pitchModulation * ((float) maximumSemitones - p));
     if (newSemitones != semitones)
         setSemitones (newSemitones);
 
     const auto mixValue = mix->load (std::memory_order_relaxed);
-    const auto newMix = juce::jlimit (0.0f, 1.0f, (mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f);
+    const auto newMix = juce::jlimit (0.0f, 1.0f, (mixValue + mixModulation * (100.0f - mixValue)) * 0.01f);
     if (newMix != currentMix) // otherwise the gains already belong to it
         setMix (newMix);
 }
@@ -402,6 +422,121 @@ float PitchShifterModule::processSample (float input, int channel)
         return input; // not prepared yet, or a channel without a voice
 
     return step (channel, input);
+}
+
+bool PitchShifterModule::voicesInStep() const noexcept
+{
+    if (numVoices != 2 || partnerSumReady)
+        return false;
+
+    const auto& a = voices[0];
+    const auto& b = voices[1];
+    return a.phase == b.phase && a.writeIndex == b.writeIndex && a.circleSize == b.circleSize && a.ratio == b.ratio;
+}
+
+template <bool modulated>
+void PitchShifterModule::processVoicePair (float* const* channels, int numFrames) noexcept
+{
+    // step() for both voices, which stay in step: the heads are read for both
+    // at once (as step() does when they are in step), one phase moves for
+    // both, and the second voice takes the first's places at the end.
+    auto& voice = voices[0];
+    auto* left = channels[0];
+    auto* right = channels[1];
+    const float* pitchModulation = modulated ? modulationBlock (0) : nullptr;
+    const float* mixModulation = modulated ? modulationBlock (1) : nullptr;
+
+    for (int s = 0; s < numFrames; ++s)
+    {
+        if constexpr (modulated)
+        {
+            mixRamp.advance();
+            applyModulation (pitchModulation[s], mixModulation[s]);
+        }
+
+        double sum0 = 0.0, sum1 = 0.0;
+        readHeadPair (voice, sum0, sum1);
+
+        const auto circle = voice.circleSize;
+        auto nextPhase = voice.phase + voice.ratio;
+        while (nextPhase >= circle)
+            nextPhase -= circle;
+        voice.phase = nextPhase;
+
+        sum0 *= headSumScale;
+        sum1 *= headSumScale;
+
+        const auto x0 = left[s];
+        const auto x1 = right[s];
+        const auto writeIndex = voice.writeIndex;
+        auto* slot = frames.data() + (size_t) writeIndex * 2;
+        slot[0] = x0 + juce::jlimit (-1.0, 1.0, sum0 * feedbackFactor);
+        slot[1] = x1 + juce::jlimit (-1.0, 1.0, sum1 * feedbackFactor);
+        voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
+
+        left[s] = (float) (wetGain * sum0 + dryGain * (double) x0);
+        right[s] = (float) (wetGain * sum1 + dryGain * (double) x1);
+    }
+
+    voices[1].phase = voice.phase;
+    voices[1].writeIndex = voice.writeIndex;
+}
+
+void PitchShifterModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    const auto activeChannels = bufferLength > 0 ? juce::jmin (channelCount, numVoices) : 0;
+    const auto pair = activeChannels == 2 && voicesInStep();
+
+    if (isModulated && pair)
+    {
+        processVoicePair<true> (channels, numFrames);
+        return;
+    }
+
+    if (isModulated)
+    {
+        const auto* pitchModulation = modulationBlock (0);
+        const auto* mixModulation = modulationBlock (1);
+        for (int s = 0; s < numFrames; ++s)
+        {
+            mixRamp.advance();
+            applyModulation (pitchModulation[s], mixModulation[s]);
+            for (int ch = 0; ch < activeChannels; ++ch)
+                channels[ch][s] = step (ch, channels[ch][s]);
+        }
+        return;
+    }
+
+    mixRamp.advance (numFrames);
+
+    if (pair)
+    {
+        processVoicePair<false> (channels, numFrames);
+        return;
+    }
+
+    // Frame by frame, so that the voices move in step and the second reads
+    // with the first.
+    for (int s = 0; s < numFrames; ++s)
+        for (int ch = 0; ch < activeChannels; ++ch)
+            channels[ch][s] = step (ch, channels[ch][s]);
+}
+
+void PitchShifterModule::skipFrames (int numFrames)
+{
+    if (! isModulated)
+    {
+        mixRamp.advance (numFrames);
+        return;
+    }
+
+    const auto* pitchModulation = modulationBlock (0);
+    const auto* mixModulation = modulationBlock (1);
+    for (int s = 0; s < numFrames; ++s)
+    {
+        mixRamp.advance();
+        applyModulation (pitchModulation[s], mixModulation[s]);
+    }
 }
 
 void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

@@ -29,8 +29,15 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Only the circle: a change wraps the phase into the new circle, and a
+        second change wraps it again, so every change is applied as it comes.
+        The rest is worked out from the parameters when the voices run again. */
+    void updateWhileBypassed() override;
     void advanceSample() override;
     float processSample (float input, int channel) override;
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     void reset() override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
@@ -89,7 +96,16 @@ private:
     void readHeadPair (const Voice& voice, double& sum, double& partnerSum) const noexcept;
 
     float step (int channel, float input) noexcept;
-    void advanceModulated() noexcept;
+
+    /** Whether both voices stand at the same phase, write position, circle
+        and speed, as they do in normal stereo use. */
+    bool voicesInStep() const noexcept;
+
+    /** processFrames for two voices in step. */
+    template <bool modulated>
+    void processVoicePair (float* const* channels, int numFrames) noexcept;
+    void advanceModulated (float pitchModulation, float mixModulation) noexcept;
+    void applyModulation (float pitchModulation, float mixModulation) noexcept;
     void readFeedback() noexcept;
 
     std::atomic<float>* pitch = nullptr;

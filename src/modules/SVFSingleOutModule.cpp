@@ -7,6 +7,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELM_SVF_SSE2 1
+#else
+ #define VELM_SVF_SSE2 0
+#endif
+
 namespace velm
 {
 
@@ -48,6 +55,39 @@ inline double saturate (double x) noexcept
     }
     return std::copysign (t, x);
 }
+
+#if VELM_SVF_SSE2
+/** saturate() on both lanes, every lane taking the scalar steps: the
+    fraction for |x| < 1 side by side, the rare larger value (or a NaN) by
+    the scalar formula. */
+inline __m128d saturatePair (__m128d x) noexcept
+{
+    const auto signBit = _mm_set1_pd (-0.0);
+    const auto one = _mm_set1_pd (1.0);
+    const auto ax = _mm_andnot_pd (signBit, x);
+    const auto z = _mm_mul_pd (ax, ax);
+    const auto z2 = _mm_mul_pd (z, z);
+    const auto s = _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (810810.0), z), _mm_set1_pd (11486475.0)),
+                               _mm_mul_pd (z2, _mm_add_pd (_mm_mul_pd (_mm_set1_pd (44.0), z), _mm_set1_pd (12870.0))));
+    const auto q = _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (16216200.0), z), _mm_set1_pd (34459425.0)),
+                               _mm_mul_pd (z2, _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (13860.0), z), _mm_set1_pd (945945.0)),
+                                                           _mm_mul_pd (_mm_set1_pd (45.0), z2))));
+    auto t = _mm_sub_pd (ax, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (ax, z), s), q));
+
+    if (const auto large = _mm_movemask_pd (_mm_cmpnlt_pd (ax, one)); large != 0)
+    {
+        alignas (16) double lanes[2], magnitudes[2];
+        _mm_store_pd (lanes, t);
+        _mm_store_pd (magnitudes, ax);
+        for (int i = 0; i < 2; ++i)
+            if ((large & (1 << i)) != 0)
+                lanes[i] = 1.0 - 2.0 / (std::exp (magnitudes[i] + magnitudes[i]) + 1.0);
+        t = _mm_load_pd (lanes);
+    }
+
+    return _mm_or_pd (_mm_andnot_pd (signBit, t), _mm_and_pd (signBit, x));
+}
+#endif
 } // namespace
 
 SVFSingleOutModule::SVFSingleOutModule (juce::String moduleName, int channels)
@@ -154,13 +194,16 @@ void SVFSingleOutModule::advanceSample()
     currentMode = readMode();
 
     if (isModulated)
-        advanceModulated();
+        advanceModulated (modulationValue (0), modulationValue (1));
 }
 
-VELM_OUT_OF_LINE void SVFSingleOutModule::advanceModulated() noexcept
+VELM_OUT_OF_LINE void SVFSingleOutModule::advanceModulated (float m1, float m2) noexcept
 {
-    const auto m1 = modulationValue (0);
-    const auto m2 = modulationValue (1);
+    applyModulation (m1, m2);
+}
+
+forcedinline void SVFSingleOutModule::applyModulation (float m1, float m2) noexcept
+{
     const auto cut = cutoff->load (std::memory_order_relaxed);
     const auto res = resonance->load (std::memory_order_relaxed);
     computeCoefficients (cut + m1 * m1 * (maximumCutoff - cut), res + m2 * (100.0f - res));
@@ -198,6 +241,137 @@ float SVFSingleOutModule::processSample (float input, int channel)
         return input;
 
     return (float) filter (states[(size_t) channel], (double) input);
+}
+
+void SVFSingleOutModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    const auto activeChannels = juce::jmin (channelCount, (int) states.size());
+
+    if (isModulated)
+    {
+#if VELM_SVF_SSE2
+        if (activeChannels == 2)
+        {
+            processPair<true> (channels, numFrames);
+            return;
+        }
+#endif
+        const auto* cutoffModulation = modulationBlock (0);
+        const auto* resonanceModulation = modulationBlock (1);
+        for (int s = 0; s < numFrames; ++s)
+        {
+            cutoffRamp.advance();
+            resonanceRamp.advance();
+            currentMode = readMode();
+            applyModulation (cutoffModulation[s], resonanceModulation[s]);
+            for (int ch = 0; ch < activeChannels; ++ch)
+                channels[ch][s] = (float) filter (states[(size_t) ch], (double) channels[ch][s]);
+        }
+        return;
+    }
+
+    skipFrames (numFrames);
+
+#if VELM_SVF_SSE2
+    if (activeChannels == 2)
+    {
+        processPair<false> (channels, numFrames);
+        return;
+    }
+#endif
+
+    // The channels share nothing but the coefficients.
+    for (int ch = 0; ch < activeChannels; ++ch)
+    {
+        auto& state = states[(size_t) ch];
+        auto* data = channels[ch];
+        for (int s = 0; s < numFrames; ++s)
+            data[s] = (float) filter (state, (double) data[s]);
+    }
+}
+
+template <bool modulated>
+void SVFSingleOutModule::processPair (float* const* channels, int numFrames) noexcept
+{
+#if VELM_SVF_SSE2
+    // Both channels in one register, each lane taking filter()'s steps.
+    auto s1 = _mm_set_pd (states[1].s1, states[0].s1);
+    auto s2 = _mm_set_pd (states[1].s2, states[0].s2);
+    auto* left = channels[0];
+    auto* right = channels[1];
+    const auto half = _mm_set1_pd (0.5);
+    const float* cutoffModulation = modulated ? modulationBlock (0) : nullptr;
+    const float* resonanceModulation = modulated ? modulationBlock (1) : nullptr;
+    const auto blockMode = currentMode;
+
+    for (int s = 0; s < numFrames; ++s)
+    {
+        if constexpr (modulated)
+        {
+            cutoffRamp.advance();
+            resonanceRamp.advance();
+            currentMode = readMode();
+            applyModulation (cutoffModulation[s], resonanceModulation[s]);
+        }
+
+        const auto gs = _mm_set1_pd (g);
+        const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
+        const auto hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_set1_pd (k), s1)), s2), _mm_set1_pd (h));
+        const auto u = _mm_mul_pd (gs, hp);
+        const auto bp = saturatePair (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (driveH), s1), _mm_mul_pd (_mm_set1_pd (driveGH), _mm_sub_pd (x, s2))));
+        s1 = _mm_add_pd (u, bp);
+        const auto w = _mm_mul_pd (gs, bp);
+        const auto lp = _mm_add_pd (w, s2);
+        s2 = _mm_add_pd (lp, w);
+
+        __m128d y;
+        switch (modulated ? currentMode : blockMode)
+        {
+            case highPass: y = hp; break;
+            case bandPass: y = bp; break;
+            case notch: y = _mm_add_pd (_mm_mul_pd (half, lp), _mm_mul_pd (half, hp)); break;
+            case lowPass:
+            default: y = lp; break;
+        }
+
+        const auto out = _mm_cvtpd_ps (y);
+        _mm_store_ss (left + s, out);
+        _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
+    }
+
+    alignas (16) double lanes[2];
+    _mm_store_pd (lanes, s1);
+    states[0].s1 = lanes[0];
+    states[1].s1 = lanes[1];
+    _mm_store_pd (lanes, s2);
+    states[0].s2 = lanes[0];
+    states[1].s2 = lanes[1];
+#else
+    juce::ignoreUnused (channels, numFrames);
+#endif
+}
+
+void SVFSingleOutModule::skipFrames (int numFrames)
+{
+    if (isModulated)
+    {
+        const auto* cutoffModulation = modulationBlock (0);
+        const auto* resonanceModulation = modulationBlock (1);
+        for (int s = 0; s < numFrames; ++s)
+        {
+            cutoffRamp.advance();
+            resonanceRamp.advance();
+            applyModulation (cutoffModulation[s], resonanceModulation[s]);
+        }
+    }
+    else
+    {
+        cutoffRamp.advance (numFrames);
+        resonanceRamp.advance (numFrames);
+    }
+
+    // Read once for the block: a mode is the same on every frame of it.
+    currentMode = readMode();
 }
 
 void SVFSingleOutModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

@@ -40,6 +40,8 @@ public:
     void updateFromParameters() override;
     void advanceSample() override;
     float processSample (float input, int channel) override;
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     void reset() override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
@@ -62,8 +64,13 @@ private:
 
     void computeCoefficients (double cutoffHz, double resonancePercent) noexcept;
     int readMode() noexcept;
-    void advanceModulated() noexcept;
+    void advanceModulated (float cutoffModulation, float resonanceModulation) noexcept;
+    void applyModulation (float cutoffModulation, float resonanceModulation) noexcept;
     double filter (ChannelState& state, double x) const noexcept;
+
+    /** processFrames for two channels together. */
+    template <bool modulated>
+    void processPair (float* const* channels, int numFrames) noexcept;
 
     std::atomic<float>* mode = nullptr;
     std::atomic<float>* cutoff = nullptr;

@@ -6,6 +6,13 @@
 #include "modules/TempoDivisions.h"
 #include "modulation/ModulationMatrix.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELM_DELAY_SSE2 1
+#else
+ #define VELM_DELAY_SSE2 0
+#endif
+
 namespace velm
 {
 
@@ -164,7 +171,8 @@ void SimpleDelayModule::updateFromParameters()
 {
     readSwitchesAndFeedback();
     mixRamp.setTarget (mix->load (std::memory_order_relaxed), mixRampSteps);
-    setMix (mixRamp.current * 0.01f);
+    if (const auto mixFraction = mixRamp.current * 0.01f; mixFraction != currentMix) // otherwise the gains already belong to it
+        setMix (mixFraction);
     retargetLines (msToSamples (delayTimeMs (0.0f, false)));
     AudioEffectModule::updateFromParameters();
 }
@@ -174,14 +182,19 @@ void SimpleDelayModule::advanceSample()
     mixRamp.advance();
 
     if (isModulated)
-        advanceModulated();
+        advanceModulated (modulationValue (0), modulationValue (1));
 }
 
-VELM_OUT_OF_LINE void SimpleDelayModule::advanceModulated() noexcept
+VELM_OUT_OF_LINE void SimpleDelayModule::advanceModulated (float timeModulation, float mixModulation) noexcept
 {
-    retargetLines (msToSamples (delayTimeMs (modulationValue (0), true)));
+    applyModulation (timeModulation, mixModulation);
+}
+
+forcedinline void SimpleDelayModule::applyModulation (float timeModulation, float mixModulation) noexcept
+{
+    retargetLines (msToSamples (delayTimeMs (timeModulation, true)));
     const auto mixValue = mix->load (std::memory_order_relaxed);
-    const auto newMix = (mixValue + modulationValue (1) * (100.0f - mixValue)) * 0.01f;
+    const auto newMix = (mixValue + mixModulation * (100.0f - mixValue)) * 0.01f;
     if (newMix != currentMix) // otherwise the gains already belong to it
         setMix (newMix);
 }
@@ -267,6 +280,165 @@ float SimpleDelayModule::processSample (float input, int channel)
         return input; // not prepared yet, or a channel without a line
 
     return pingPongOn ? processPingPong (input, channel) : processNormal (input, channel);
+}
+
+bool SimpleDelayModule::linesInStep() const noexcept
+{
+    if (numLines != 2)
+        return false;
+
+    const auto& a = lines[0];
+    const auto& b = lines[1];
+    return a.writeIndex == b.writeIndex && a.smoothingOn == b.smoothingOn && a.targetDelay == b.targetDelay
+           && a.timeRamp.current == b.timeRamp.current && a.timeRamp.step == b.timeRamp.step
+           && a.timeRamp.remainingSteps == b.timeRamp.remainingSteps;
+}
+
+template <bool modulated>
+void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) noexcept
+{
+#if VELM_DELAY_SSE2
+    // Both lines write at the same place and read at the same delay, so the
+    // read position is worked out once and each lane does processNormal()'s
+    // arithmetic for its channel.
+    auto& first = lines[0];
+    auto& second = lines[1];
+    auto* samples0 = first.buffer.data();
+    auto* samples1 = second.buffer.data();
+    auto* left = channels[0];
+    auto* right = channels[1];
+    const auto length = bufferLength;
+    const auto lengthAsDouble = (double) length;
+    auto last = _mm_set_pd (second.lastOutput, first.lastOutput);
+    auto writeIndex = first.writeIndex;
+    const float* timeModulation = modulated ? modulationBlock (0) : nullptr;
+    const float* mixModulation = modulated ? modulationBlock (1) : nullptr;
+
+    for (int s = 0; s < numFrames; ++s)
+    {
+        if constexpr (modulated)
+        {
+            mixRamp.advance();
+            applyModulation (timeModulation[s], mixModulation[s]);
+        }
+
+        const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
+        const auto toWrite = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (feedbackFactor), last), x);
+        _mm_storel_pd (samples0 + writeIndex, toWrite);
+        _mm_storeh_pd (samples1 + writeIndex, toWrite);
+        if (++writeIndex >= length)
+            writeIndex = 0;
+
+        double readPosition;
+        if (first.smoothingOn)
+        {
+            first.timeRamp.advance();
+            readPosition = writeIndex - first.timeRamp.current;
+        }
+        else
+        {
+            readPosition = writeIndex - first.targetDelay;
+        }
+
+        if (readPosition >= lengthAsDouble)
+            readPosition -= lengthAsDouble;
+        if (readPosition < 0.0)
+            readPosition += lengthAsDouble;
+        if (readPosition < 0.0)
+            readPosition = 0.0;
+        else if (readPosition >= lengthAsDouble)
+            readPosition = lengthAsDouble - 1.0;
+
+        const auto i = (int) readPosition;
+        const auto j = i >= length - 1 ? 0 : i + 1;
+        const auto a = _mm_set_pd (samples1[i], samples0[i]);
+        const auto b = _mm_set_pd (samples1[j], samples0[j]);
+        const auto y = _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_set1_pd (readPosition - i)));
+        last = y;
+
+        const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (wetGain), y), _mm_mul_pd (_mm_set1_pd (dryGain), x)));
+        _mm_store_ss (left + s, out);
+        _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
+
+        if constexpr (modulated)
+            second.timeRamp = first.timeRamp; // the next frame's retargetLines sees them in step
+    }
+
+    _mm_storel_pd (&first.lastOutput, last);
+    _mm_storeh_pd (&second.lastOutput, last);
+    first.writeIndex = second.writeIndex = writeIndex;
+    second.timeRamp = first.timeRamp;
+#else
+    juce::ignoreUnused (channels, numFrames);
+#endif
+}
+
+void SimpleDelayModule::processFrames (float* const* channels, int channelCount, int numFrames)
+{
+    const auto activeChannels = bufferLength > 0 ? juce::jmin (channelCount, numLines) : 0;
+    const auto pair = VELM_DELAY_SSE2 && activeChannels == 2 && ! pingPongOn && linesInStep();
+
+    if (isModulated && pair)
+    {
+        processLinePair<true> (channels, numFrames);
+        return;
+    }
+
+    if (isModulated)
+    {
+        const auto* timeModulation = modulationBlock (0);
+        const auto* mixModulation = modulationBlock (1);
+        for (int s = 0; s < numFrames; ++s)
+        {
+            mixRamp.advance();
+            applyModulation (timeModulation[s], mixModulation[s]);
+            for (int ch = 0; ch < activeChannels; ++ch)
+                channels[ch][s] = pingPongOn ? processPingPong (channels[ch][s], ch) : processNormal (channels[ch][s], ch);
+        }
+        return;
+    }
+
+    mixRamp.advance (numFrames);
+
+    if (pingPongOn)
+    {
+        // The sides feed each other within a frame: frames go in order.
+        for (int s = 0; s < numFrames; ++s)
+            for (int ch = 0; ch < activeChannels; ++ch)
+                channels[ch][s] = processPingPong (channels[ch][s], ch);
+        return;
+    }
+
+    if (pair)
+    {
+        processLinePair<false> (channels, numFrames);
+        return;
+    }
+
+    // Each line only hears its own channel.
+    for (int ch = 0; ch < activeChannels; ++ch)
+    {
+        auto* data = channels[ch];
+        for (int s = 0; s < numFrames; ++s)
+            data[s] = processNormal (data[s], ch);
+    }
+}
+
+void SimpleDelayModule::skipFrames (int numFrames)
+{
+    if (! isModulated)
+    {
+        mixRamp.advance (numFrames);
+        return;
+    }
+
+    const auto* timeModulation = modulationBlock (0);
+    const auto* mixModulation = modulationBlock (1);
+    for (int s = 0; s < numFrames; ++s)
+    {
+        mixRamp.advance();
+        applyModulation (timeModulation[s], mixModulation[s]);
+    }
 }
 
 void SimpleDelayModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)

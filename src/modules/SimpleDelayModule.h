@@ -20,8 +20,14 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
+
+    /** Nothing: the ramps are re-aimed from where they stand and everything
+        else is worked out from the parameters, the same whenever it is done. */
+    void updateWhileBypassed() override {}
     void advanceSample() override;
     float processSample (float input, int channel) override;
+    void processFrames (float* const* channels, int channelCount, int numFrames) override;
+    void skipFrames (int numFrames) override;
     void reset() override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
@@ -65,8 +71,17 @@ private:
     double writeAndRead (DelayLine& line, double toWrite) noexcept;
 
     float processNormal (float input, int channel) noexcept;
-    void advanceModulated() noexcept;
+    void advanceModulated (float timeModulation, float mixModulation) noexcept;
+    void applyModulation (float timeModulation, float mixModulation) noexcept;
     float processPingPong (float input, int channel) noexcept;
+
+    /** Whether both lines stand at the same write position with the same
+        delay and glide, as they do in normal stereo use. */
+    bool linesInStep() const noexcept;
+
+    /** processFrames for two lines in step, without ping-pong. */
+    template <bool modulated>
+    void processLinePair (float* const* channels, int numFrames) noexcept;
 
     /** Everything the block path and updateFromParameters read once per block,
         except the mix and time, which differ in where modulation enters. */

@@ -102,7 +102,10 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (size_t i = 0; i < chains.size(); ++i)
     {
         bypassed[i] = chainBypass[i]->load (std::memory_order_relaxed) > 0.5f;
-        chains[i]->updateFromParameters();
+        if (bypassed[i])
+            chains[i]->updateWhileBypassed();
+        else
+            chains[i]->updateFromParameters();
     }
 
     const auto plan = corvane::RoutingPlan::make (bypassed,
@@ -114,7 +117,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     filter->updateFromParameters();
 
     gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), rampLength);
-    const auto gainLinear = velm::decibelsToGain (gainRamp.current);
+    if (gainRamp.current != convertedGainDecibels)
+    {
+        convertedGainDecibels = gainRamp.current;
+        convertedGain = velm::decibelsToGain (convertedGainDecibels);
+    }
+    const auto gainLinear = convertedGain;
 
     dryWetRamp.setTarget (dryWet->load (std::memory_order_relaxed), rampLength);
     const auto dryWetModulated = matrix.isRowModulated (dryWetTargetRow);
@@ -128,7 +136,50 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto dryWetSettled = ! dryWetModulated && dryWetRamp.isSettled();
     const auto settledGains = velm::equalPowerCrossfade (dryWetRamp.current * 0.01f);
 
-    for (int s = 0; s < numSamples; ++s)
+    if (blockPathEnabled.load (std::memory_order_relaxed))
+    {
+        for (int start = 0; start < numSamples; start += blockFrames)
+        {
+            const auto n = juce::jmin (blockFrames, numSamples - start);
+            matrix.advanceSourcesForBlock (n);
+
+            std::array<float*, 2> in { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            std::array<const float*, 2> dryPointers { blockDry[0].data(), blockDry[1].data() };
+            std::array<float*, 2> wetPointers { blockWet[0].data(), blockWet[1].data() };
+
+            // As below, a sample that is not a finite number enters as silence.
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                for (int s = 0; s < n; ++s)
+                {
+                    const auto x = in[(size_t) ch][s];
+                    blockDry[(size_t) ch][(size_t) s] = std::isfinite (x) ? x : 0.0f;
+                }
+            }
+
+            router->processFrames (plan, dryPointers.data(), wetPointers.data(), numChannels, n);
+
+            if (dryWetSettled)
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                    for (int s = 0; s < n; ++s)
+                        in[(size_t) ch][s] = (blockWet[(size_t) ch][(size_t) s] * gainLinear) * settledGains.wet + settledGains.dry * blockDry[(size_t) ch][(size_t) s];
+                continue;
+            }
+
+            const auto* modulation = matrix.blockValues (dryWetTargetRow);
+            for (int s = 0; s < n; ++s)
+            {
+                dryWetRamp.advance();
+                const auto w = dryWetModulated ? ((100.0f - dryWetSet) * modulation[s] + dryWetSet) * 0.01f
+                                               : dryWetRamp.current * 0.01f;
+                const auto gains = velm::equalPowerCrossfade (w);
+                for (int ch = 0; ch < numChannels; ++ch)
+                    in[(size_t) ch][s] = (blockWet[(size_t) ch][(size_t) s] * gainLinear) * gains.wet + gains.dry * blockDry[(size_t) ch][(size_t) s];
+            }
+        }
+    }
+    else for (int s = 0; s < numSamples; ++s)
     {
         matrix.advanceSources();
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** The plug-in's audio processor: owns the parameter tree, the three effect
@@ -81,6 +82,12 @@ public:
     const velm::HostTempoInfo& getHostTempo() const noexcept { return hostTempo; }
 
     static constexpr const char* versionString = "v 1.4.0";
+
+    /** Whether processBlock runs the chains block by block (the normal way)
+        or frame by frame, module call after module call. Both give the same
+        output; the frame-by-frame path stays as the reference the block
+        path is tested against. */
+    void setBlockPathEnabled (bool enabled) noexcept { blockPathEnabled.store (enabled, std::memory_order_relaxed); }
 
     //==============================================================================
     // Presets
@@ -195,6 +202,8 @@ private:
 
     velm::LinearRampF dryWetRamp { 100.0f };
     velm::LinearRampF gainRamp { 0.0f };
+    float convertedGainDecibels = std::numeric_limits<float>::quiet_NaN(); // the last conversion; NaN: none yet
+    float convertedGain = 1.0f;
     int rampLength = 10;
     int dryWetTargetRow = -1;
 
@@ -213,6 +222,12 @@ private:
     std::atomic<bool> scopeEnabled { true };
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetRequested { false };
+    std::atomic<bool> blockPathEnabled { true };
+
+    // The block path's input (finite samples only) and wet output.
+    static constexpr int blockFrames = corvane::SignalRouter::maximumFrames;
+    static_assert (blockFrames <= velm::ModulationMatrix::maximumBlockFrames);
+    std::array<std::array<float, blockFrames>, 2> blockDry {}, blockWet {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };

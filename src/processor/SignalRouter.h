@@ -40,6 +40,15 @@ public:
         filter.advanceSample();
     }
 
+    /** The most frames processFrames() takes at once. */
+    static constexpr int maximumFrames = 128;
+
+    /** advanceFrame() and process() for numFrames frames (at most
+        maximumFrames) of up to two channels at once: every chain and the
+        filter run over the whole block one after the other, and each frame
+        comes out as process() would give it. */
+    void processFrames (const RoutingPlan& plan, const float* const* input, float* const* wet, int channelCount, int numFrames) noexcept;
+
     float process (const RoutingPlan& plan, float x, int channel) noexcept
     {
         if (! plan.anyActive)
@@ -92,8 +101,14 @@ public:
     }
 
 private:
+    using ChannelBuffer = std::array<float, maximumFrames>;
+    using StereoBuffer = std::array<ChannelBuffer, 2>;
+
     std::array<velm::AudioEffectModule*, 3> chains;
     velm::AudioEffectModule& filter;
+
+    // Each chain's output for processFrames().
+    std::array<StereoBuffer, 3> chainOutputs {};
 };
 
 } // namespace corvane

@@ -406,5 +406,84 @@ TEST (LFOModulatorValues, AnLFONobodyListenedToGivesItsTrueValueOnceRouted)
     EXPECT_TRUE (rateMoved);
 }
 
+// The block path lets an LFO that nobody listens to step only its phase, in
+// one call per block. Phase, random step and, once something listens again,
+// the value must be exactly what stepping it frame by frame gives. A high
+// rate at a low sample rate wraps the phase every few frames.
+TEST (LFOModulatorValues, AnLFOAsleepForBlocksWakesWhereFrameByFrameSteppingLeavesIt)
+{
+    for (const auto wave : { (int) LFOModulator::sawUpWave, (int) LFOModulator::randomWave })
+    {
+        SCOPED_TRACE ("wave " + std::to_string (wave));
+
+        struct Rig
+        {
+            ModulationRig rig;
+            LFOModulator& lfo = rig.addSource<LFOModulator> ("LFO_1");
+
+            explicit Rig (int wave)
+            {
+                rig.finish();
+                rig.matrix.keepSourceValuesCurrent (false);
+                rig.set ("LFO_1_Wave", (float) wave);
+                rig.set ("LFO_1_High_Rate_Enable", 1.0f);
+                rig.set ("LFO_1_High_Rate", 997.0f);
+                lfo.prepare (8000.0, 128);
+            }
+
+            /** The value this LFO's table gives at a whole table position. */
+            int tableIndexOf (float value) const
+            {
+                const auto& table = lfo.getWaveTable (lfo.getWaveIndex());
+                for (size_t i = 0; i < table.size(); ++i)
+                    if ((table[i] + 1.0f) * 0.5f == value)
+                        return (int) i;
+                return -1;
+            }
+        };
+
+        Rig frameByFrame (wave), blockwise (wave);
+        juce::Random sizes (wave + 17);
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const auto n = 1 + sizes.nextInt (velm::ModulationMatrix::maximumBlockFrames);
+            frameByFrame.rig.matrix.update();
+            blockwise.rig.matrix.update();
+            for (int i = 0; i < n; ++i)
+                frameByFrame.rig.matrix.advanceSources();
+            blockwise.rig.matrix.advanceSourcesForBlock (n);
+
+            ASSERT_EQ (blockwise.lfo.getPhase(), frameByFrame.lfo.getPhase()) << "block " << block;
+            ASSERT_EQ (blockwise.lfo.getRandomStep(), frameByFrame.lfo.getRandomStep()) << "block " << block;
+
+            if (block % 50 == 49)
+            {
+                // Listened to again: the value of the last frame appears at once.
+                for (auto* r : { &frameByFrame, &blockwise })
+                {
+                    r->rig.matrix.keepSourceValuesCurrent (true);
+                    r->rig.matrix.update();
+                }
+
+                if (wave == LFOModulator::randomWave)
+                {
+                    // Each instance draws its own random table: compare where they read it.
+                    const auto index = frameByFrame.tableIndexOf (frameByFrame.lfo.getValue());
+                    ASSERT_GE (index, 0);
+                    EXPECT_EQ (blockwise.tableIndexOf (blockwise.lfo.getValue()), index) << "block " << block;
+                }
+                else
+                {
+                    EXPECT_EQ (blockwise.lfo.getValue(), frameByFrame.lfo.getValue()) << "block " << block;
+                }
+
+                for (auto* r : { &frameByFrame, &blockwise })
+                    r->rig.matrix.keepSourceValuesCurrent (false);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane::test
