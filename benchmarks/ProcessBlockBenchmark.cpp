@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/DesktopLikeDisplay.h" // last: Xlib's macros must not reach JUCE's headers
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -124,6 +126,9 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+    // The editor's cases open windows; a bare virtual display needs what a desktop has.
+    auto* display = corvane::test::createWindowManagerAtoms();
+
     {
         juce::ScopedJuceInitialiser_GUI juce;
         benchmark::Initialize (&argc, argv);
@@ -132,5 +137,7 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
+    if (display != nullptr)
+        XCloseDisplay (display);
     return 0;
 }
