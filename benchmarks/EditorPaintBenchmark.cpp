@@ -87,8 +87,27 @@ void editorIdleMessageThread (benchmark::State& state)
     CorvaneAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor->setVisible (true);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+    // The window a host gives the editor. Nothing inside is opaque, so every
+    // repaint reaches this paint with the dirty area as its clip: a count of
+    // repaints and of those outside the scope.
+    struct HostWindow : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            const auto area = g.getClipBounds();
+            ++repaints;
+            if (! scopeArea.contains (area))
+                ++elsewhere;
+        }
+        juce::Rectangle<int> scopeArea;
+        int repaints = 0, elsewhere = 0;
+    } window;
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.scopeArea = juce::Rectangle<int> (280, 401, 278, 82).expanded (2); // the scope's bounds at scale 1
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
 
     std::atomic<bool> running { true };
     std::thread audio ([&]
@@ -109,6 +128,7 @@ void editorIdleMessageThread (benchmark::State& state)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // the first ticks and paints
 
+    window.repaints = window.elsewhere = 0;
     double cpu = 0.0;
     for (auto _ : state)
     {
@@ -119,8 +139,12 @@ void editorIdleMessageThread (benchmark::State& state)
 
     running = false;
     audio.join();
-    editor->removeFromDesktop();
-    state.counters["cpu_ms_per_s"] = benchmark::Counter (cpu * 1000.0 / (double) state.iterations());
+    window.removeFromDesktop();
+    window.removeChildComponent (editor.get());
+    const auto seconds = (double) state.iterations();
+    state.counters["cpu_ms_per_s"] = benchmark::Counter (cpu * 1000.0 / seconds);
+    state.counters["repaints_per_s"] = benchmark::Counter ((double) window.repaints / seconds);
+    state.counters["outside_scope_per_s"] = benchmark::Counter ((double) window.elsewhere / seconds);
 }
 
 } // namespace
