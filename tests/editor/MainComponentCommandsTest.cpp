@@ -1,5 +1,4 @@
-#include "editor/EditorTestSupport.h"
-#include "editor/MainComponent.h"
+#include "editor/SurfaceTest.h"
 
 namespace corvane::test
 {
@@ -8,23 +7,20 @@ namespace
 
 /** The surface driven through its command handlers, as its menus, buttons
     and dialogs would drive it, with every effect checked on the processor. */
-class CommandsTest : public EditorLookTest
+class CommandsTest : public SurfaceTest
 {
 protected:
     void SetUp() override
     {
-        EditorLookTest::SetUp();
-        surface = std::make_unique<Corvane::MainComponent> (processor);
-        surface->setBounds (0, 0, 840, 660);
+        SurfaceTest::SetUp();
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-commands", {}, false);
         folder.createDirectory();
     }
 
     void TearDown() override
     {
-        surface.reset();
         folder.deleteRecursively();
-        EditorLookTest::TearDown();
+        SurfaceTest::TearDown();
     }
 
     void set (const juce::String& id, float value)
@@ -33,8 +29,6 @@ protected:
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
-
-    float valueOf (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
     /** A preset file whose chain 1 pitch tells it apart. */
     juce::File writePreset (const juce::File& dir, const juce::String& name, float pitch)
@@ -45,8 +39,6 @@ protected:
         return file;
     }
 
-    CorvaneAudioProcessor processor;
-    std::unique_ptr<Corvane::MainComponent> surface;
     juce::File folder;
 };
 

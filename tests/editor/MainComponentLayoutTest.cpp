@@ -1,5 +1,4 @@
-#include "editor/EditorTestSupport.h"
-#include "editor/MainComponent.h"
+#include "editor/SurfaceTest.h"
 #include "editor/look/Palette.h"
 
 namespace corvane::test
@@ -156,26 +155,9 @@ juce::String textOf (juce::Component& child)
     return {};
 }
 
-class MainComponentTest : public EditorLookTest
+class MainComponentTest : public SurfaceTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorLookTest::SetUp();
-        surface = std::make_unique<Corvane::MainComponent> (processor);
-        surface->setBounds (0, 0, 840, 660);
-    }
-
-    void TearDown() override
-    {
-        surface.reset();
-        EditorLookTest::TearDown();
-    }
-
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
-
-    CorvaneAudioProcessor processor;
-    std::unique_ptr<Corvane::MainComponent> surface;
 };
 
 TEST_F (MainComponentTest, EveryChildLiesWhereTheLayoutPutsItInDrawingOrder)

@@ -1,4 +1,4 @@
-#include "editor/EditorTestSupport.h"
+#include "editor/SurfaceTest.h"
 #include "editor/look/Palette.h"
 #include "editor/widgets/ParameterAttachments.h"
 #include "editor/widgets/ParameterLinkDecoration.h"
@@ -73,13 +73,6 @@ TEST_F (ControlsTest, SettingTheSameArcAmountKeepsTheSquaredFlag)
 }
 
 //==============================================================================
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, { 25.0f, 25.0f }, now, 1, false };
-}
-
 const juce::ModifierKeys altClick { juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier };
 
 struct ChangeCounter : juce::ChangeListener
@@ -107,9 +100,9 @@ TEST_F (MidiMenuTest, AltClickOnAKnobWithoutAParameterTurnsIt)
     knob->setSize (50, 50);
     knob->setValue (0.5, juce::dontSendNotification);
 
-    knob->mouseDown (mouseEvent (*knob, { 25.0f, 25.0f }, altClick));
-    knob->mouseDrag (mouseEvent (*knob, { 25.0f, -40.0f }, altClick));
-    knob->mouseUp (mouseEvent (*knob, { 25.0f, -40.0f }, juce::ModifierKeys::altModifier));
+    knob->mouseDown (mouseEventOn (*knob, { 25.0f, 25.0f }, altClick));
+    knob->mouseDrag (mouseEventOn (*knob, { 25.0f, -40.0f }, altClick));
+    knob->mouseUp (mouseEventOn (*knob, { 25.0f, -40.0f }, juce::ModifierKeys::altModifier));
 
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu was opened";
     EXPECT_NE (knob->getValue(), 0.5);
@@ -131,7 +124,7 @@ TEST_F (MidiMenuTest, AltClickOpensTheMidiMenuOnMappableControls)
         ChangeCounter changes;
         target->addChangeListener (&changes);
 
-        component->mouseDown (mouseEvent (*component, { 25.0f, 25.0f }, altClick));
+        component->mouseDown (mouseEventOn (*component, { 25.0f, 25.0f }, altClick));
 
         // Dismissed: no flag, no message.
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu was open";

@@ -1,5 +1,4 @@
-#include "editor/EditorTestSupport.h"
-#include "editor/MainComponent.h"
+#include "editor/SurfaceTest.h"
 
 namespace corvane::test
 {
@@ -7,45 +6,21 @@ namespace
 {
 
 /** What users of plug-in editors expect from the mouse on knobs and bars. */
-class EditingGesturesTest : public EditorLookTest
+class EditingGesturesTest : public SurfaceTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorLookTest::SetUp();
-        surface = std::make_unique<Corvane::MainComponent> (processor);
-        surface->setBounds (0, 0, 840, 660);
-    }
-
-    void TearDown() override
-    {
-        surface.reset();
-        EditorLookTest::TearDown();
-    }
-
-    static juce::MouseEvent event (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods, int clicks = 1)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-                 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, { 25.0f, 25.0f }, now, clicks, false };
-    }
-
     /** A vertical drag by `pixels` upward in steps, returning how far the value moved. */
     static double drag (juce::Slider& slider, float pixels, juce::ModifierKeys held)
     {
         const auto before = slider.getValue();
         const auto down = held.withFlags (juce::ModifierKeys::leftButtonModifier);
-        slider.mouseDown (event (slider, { 25.0f, 25.0f }, down));
+        slider.mouseDown (mouseEventOn (slider, { 25.0f, 25.0f }, down));
         for (int step = 1; step <= 10; ++step)
-            slider.mouseDrag (event (slider, { 25.0f, 25.0f - pixels * (float) step / 10.0f }, down));
-        slider.mouseUp (event (slider, { 25.0f, 25.0f - pixels }, held));
+            slider.mouseDrag (mouseEventOn (slider, { 25.0f, 25.0f - pixels * (float) step / 10.0f }, down));
+        slider.mouseUp (mouseEventOn (slider, { 25.0f, 25.0f - pixels }, held));
         return slider.getValue() - before;
     }
 
-    float valueOf (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
-
-    CorvaneAudioProcessor processor;
-    std::unique_ptr<Corvane::MainComponent> surface;
 };
 
 TEST_F (EditingGesturesTest, DoubleClickReturnsAControlToItsDefaultAsOneUndoableChange)
@@ -62,7 +37,7 @@ TEST_F (EditingGesturesTest, DoubleClickReturnsAControlToItsDefaultAsOneUndoable
         processor.parameters.copyState();
         processor.undoManager.clearUndoHistory();
 
-        slider->mouseDoubleClick (event (*slider, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+        slider->mouseDoubleClick (mouseEventOn (*slider, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 2));
         processor.parameters.copyState(); // the tree takes parameter changes (and their undo) on its timer
         EXPECT_FLOAT_EQ (valueOf (id), defaultValue);
 
@@ -77,20 +52,20 @@ TEST_F (EditingGesturesTest, KnobsWithoutATextBoxShowTheirValueWhileDragged)
                         static_cast<juce::Slider*> (surface->randomAmountKnob.get()), static_cast<juce::Slider*> (&surface->modMatrix->getCell (3, 2)) })
     {
         const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        knob->mouseDown (event (*knob, { 25.0f, 25.0f }, down));
-        knob->mouseDrag (event (*knob, { 25.0f, 15.0f }, down));
+        knob->mouseDown (mouseEventOn (*knob, { 25.0f, 25.0f }, down));
+        knob->mouseDrag (mouseEventOn (*knob, { 25.0f, 15.0f }, down));
         ASSERT_NE (knob->getCurrentPopupDisplay(), nullptr) << knob->getComponentID();
         EXPECT_TRUE (surface->isParentOf (knob->getCurrentPopupDisplay())) << "shown inside the editor, not as a window of its own";
-        knob->mouseUp (event (*knob, { 25.0f, 15.0f }, {}));
+        knob->mouseUp (mouseEventOn (*knob, { 25.0f, 15.0f }, {}));
     }
 
     // Knobs with a value box show nothing extra.
     auto& pitch = *surface->pitchKnobs[0];
     const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    pitch.mouseDown (event (pitch, { 25.0f, 25.0f }, down));
-    pitch.mouseDrag (event (pitch, { 25.0f, 15.0f }, down));
+    pitch.mouseDown (mouseEventOn (pitch, { 25.0f, 25.0f }, down));
+    pitch.mouseDrag (mouseEventOn (pitch, { 25.0f, 15.0f }, down));
     EXPECT_EQ (pitch.getCurrentPopupDisplay(), nullptr);
-    pitch.mouseUp (event (pitch, { 25.0f, 15.0f }, {}));
+    pitch.mouseUp (mouseEventOn (pitch, { 25.0f, 15.0f }, {}));
 }
 
 TEST_F (EditingGesturesTest, DraggingWithShiftAdjustsFinely)

@@ -1,5 +1,4 @@
-#include "editor/EditorTestSupport.h"
-#include "editor/MainComponent.h"
+#include "editor/SurfaceTest.h"
 #include "editor/look/Palette.h"
 
 namespace corvane::test
@@ -7,35 +6,15 @@ namespace corvane::test
 namespace
 {
 
-void settle (int ms = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-class SurfaceWidgetsTest : public EditorLookTest
+class SurfaceWidgetsTest : public SurfaceTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorLookTest::SetUp();
-        surface = std::make_unique<Corvane::MainComponent> (processor);
-        surface->setBounds (0, 0, 840, 660);
-    }
-
-    void TearDown() override
-    {
-        surface.reset();
-        EditorLookTest::TearDown();
-    }
-
     void setParameter (const juce::String& id, float value)
     {
         auto* parameter = processor.parameters.getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
-
-    float valueOf (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
     /** A control change reaching the plug-in, so it becomes the "last CC". */
     void receiveController (int controller, int value)
@@ -48,8 +27,6 @@ protected:
         processor.processBlock (audio, midi);
     }
 
-    CorvaneAudioProcessor processor;
-    std::unique_ptr<Corvane::MainComponent> surface;
 };
 
 //==============================================================================
