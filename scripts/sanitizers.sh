@@ -41,9 +41,8 @@ sanitized_build "$asan_dir" address corvane_unit_tests corvane_editor_tests corv
 (cd "$asan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 "$@")
 
 stage "TSan: concurrency stress tests"
-sanitized_build "$tsan_dir" thread corvane_unit_tests
-(cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error \
-    -L unit -R 'Stress|Concurrency')
+sanitized_build "$tsan_dir" thread corvane_stress_tests
+(cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error -L stress)
 
 stage "Fuzzing"
 "$repo_root/scripts/fuzz.sh"
