@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checks that follow the Release tests in ./scripts/test.sh:
-#   1. ASan + UBSan: the unit, editor and host tests, with the VST3, the
+#   1. ASan + UBSan: the unit, editor, host and stress tests, with the VST3, the
 #      LV2 and the render tool built under the same sanitizers (the host test binary is
 #      instrumented, so the ASan runtime is in the process before the plug-in
 #      is loaded);
@@ -22,7 +22,11 @@ stage() { echo; echo "=== $* ($(date +%T))"; }
 # crash log and then ends in the sanitizer's report. The crash-log tests put
 # stand-in "host" handlers in place for a while, crash forked children, then
 # put the sanitizer's back.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+# intercept_tls_get_addr=0: GCC 12's runtime mistakes an ordinary dynamic TLS
+# block of a loaded-then-unloaded library (the VST3 under test) for an old
+# glibc layout and reads a bogus range from it, so LeakSanitizer's tracer
+# crashes at exit of every test that hosted the plug-in, reporting no leak.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -37,7 +41,7 @@ sanitized_build() {
 }
 
 stage "ASan + UBSan: unit, editor and host tests"
-sanitized_build "$asan_dir" address corvane_unit_tests corvane_editor_tests corvane_host_tests
+sanitized_build "$asan_dir" address corvane_unit_tests corvane_editor_tests corvane_host_tests corvane_stress_tests
 (cd "$asan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 "$@")
 
 stage "TSan: concurrency stress tests"
