@@ -57,6 +57,13 @@ void everythingModulated (CorvaneAudioProcessor& p)
 
 enum Configuration { constructedDefault, chainsWithFilter, fullyModulated };
 
+// The measured calls only, apart from the warm-up's, so that an instruction
+// count can be taken of them alone (callgrind's --toggle-collect).
+[[gnu::noinline]] void measuredProcessBlock (CorvaneAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processor.processBlock (buffer, midi);
+}
+
 void processBlock (benchmark::State& state)
 {
     const auto configuration = (Configuration) state.range (0);
@@ -89,8 +96,13 @@ void processBlock (benchmark::State& state)
         next = (next + 1) % bankSize;
     };
 
-    // Let the ramps and delay lines fill before measuring.
-    for (int i = 0; i < (int) rate / blockSize; ++i)
+    // Let the delay lines fill and the ramps settle before measuring: the
+    // steady state is what runs for hours. Re-aimed every block, a ramp
+    // closes in on its target geometrically, and one heading for 0 (a gain
+    // of 0 dB) only lands there, after some 4,000 blocks of 32 frames, when
+    // the step falls below the smallest normal float: five seconds cover
+    // that at every block size.
+    for (int i = 0; i < 5 * (int) rate / blockSize; ++i)
     {
         fill();
         processor.processBlock (buffer, midi);
@@ -99,7 +111,7 @@ void processBlock (benchmark::State& state)
     for (auto _ : state)
     {
         fill();
-        processor.processBlock (buffer, midi);
+        measuredProcessBlock (processor, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 

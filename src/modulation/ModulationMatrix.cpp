@@ -87,6 +87,7 @@ void ModulationMatrix::createParameters()
     batchOut.assign (batchStride + 4, 0.0f);
     sourceBlock.assign ((size_t) numSources * maximumBlockFrames, 0.0f);
     invertedSourceBlock.assign ((size_t) numSources * maximumBlockFrames, 1.0f);
+    invertedSourceNeeded.assign ((size_t) numSources, 0);
     blockTerms.assign (batchStride * (size_t) juce::jmax (1, numSources), BlockTerm { sourceBlock.data(), 0.0f });
     blockTermCount.assign (batchStride, 0);
     blockOut.assign ((batchStride + 1) * maximumBlockFrames, 0.0f);
@@ -205,6 +206,7 @@ void ModulationMatrix::readAmounts() noexcept
     }
     std::fill (batchScale.begin(), batchScale.end(), 0.0f);
     std::fill (batchOut.begin(), batchOut.end(), 0.0f);
+    std::fill (invertedSourceNeeded.begin(), invertedSourceNeeded.end(), (std::uint8_t) 0);
     numBatchRows = 0;
 
     for (size_t row = 0; row < numRows; ++row)
@@ -224,7 +226,9 @@ void ModulationMatrix::readAmounts() noexcept
 
             if (absAmounts[row * numColumns + i] != 0.0f)
             {
-                const auto* values = (flip[row * numSources + i] != 0.0f ? invertedSourceBlock : sourceBlock).data() + i * maximumBlockFrames;
+                const auto inverted = flip[row * numSources + i] != 0.0f;
+                const auto* values = (inverted ? invertedSourceBlock : sourceBlock).data() + i * maximumBlockFrames;
+                invertedSourceNeeded[i] |= inverted ? 1 : 0;
                 blockTerms[lane * numSources + (size_t) count++] = { values, absAmounts[row * numColumns + i] };
             }
         }
@@ -325,6 +329,9 @@ void ModulationMatrix::computeBlockValues (int numFrames) noexcept
 
     for (size_t i = 0; i < numSources; ++i)
     {
+        if (invertedSourceNeeded[i] == 0)
+            continue; // no term reads this source inverted
+
         const auto* v = sourceBlock.data() + i * maximumBlockFrames;
         auto* inverted = invertedSourceBlock.data() + i * maximumBlockFrames;
         for (int s = 0; s < numFrames; ++s)

@@ -84,6 +84,7 @@ public:
     /** Counts the times the amounts were read: isRowModulated() can only
         have changed when this did. */
     std::uint64_t getAmountsGeneration() const noexcept { return amountsGeneration; }
+    const std::uint64_t& getAmountsGenerationCounter() const noexcept { return amountsGeneration; }
 
     /** The largest value a target can reach, from the live parameter values;
         0 for an unknown ID. */
@@ -244,6 +245,7 @@ private:
 
     std::vector<float> sourceBlock;         // sources x maximumBlockFrames
     std::vector<float> invertedSourceBlock; // sources x maximumBlockFrames
+    std::vector<std::uint8_t> invertedSourceNeeded; // per source: does a block term read it inverted?
     std::vector<BlockTerm> blockTerms;      // lanes x sources, the first blockTermCount[lane] used
     std::vector<int> blockTermCount;
     std::vector<float> blockOut;            // (batchStride + 1) x maximumBlockFrames; the last lane stays 0

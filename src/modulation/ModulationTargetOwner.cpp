@@ -8,12 +8,13 @@ namespace velm
 void ModulationTargetOwner::registerTargets (ModulationMatrix& newMatrix, const juce::StringArray& parameterIDs)
 {
     matrix = &newMatrix;
+    amountsGeneration = &newMatrix.getAmountsGenerationCounter();
     flagGeneration = ~std::uint64_t {};
     for (const auto& id : parameterIDs)
         targetRows.push_back (newMatrix.addTarget (id));
 }
 
-void ModulationTargetOwner::refreshModulatedFlag() noexcept
+void ModulationTargetOwner::recomputeModulatedFlag() noexcept
 {
     if (matrix == nullptr)
     {

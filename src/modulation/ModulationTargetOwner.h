@@ -27,8 +27,14 @@ public:
     bool getIsModulated() const noexcept { return isModulated; }
 
 protected:
-    /** Recomputes isModulated from the matrix: once per block. */
-    void refreshModulatedFlag() noexcept;
+    /** Brings isModulated up to date with the matrix: once per block, by
+        every owner, so the usual case (amounts unchanged) stays inline. */
+    void refreshModulatedFlag() noexcept
+    {
+        if (amountsGeneration != nullptr && *amountsGeneration == flagGeneration)
+            return;
+        recomputeModulatedFlag();
+    }
 
     /** The modulation value (0..1) of the owner's target number `index`.
         Defined inline in ModulationMatrix.h, which its callers include. */
@@ -39,12 +45,16 @@ protected:
     inline const float* modulationBlock (size_t index) const noexcept;
 
     ModulationMatrix* matrix = nullptr;
+    const std::uint64_t* amountsGeneration = nullptr; // the matrix's counter
     std::vector<int> targetRows;
     bool isModulated = false;
 
     // The matrix's amounts generation isModulated was worked out for; the
     // flags only move when the amounts are read again.
     std::uint64_t flagGeneration = ~std::uint64_t {};
+
+private:
+    void recomputeModulatedFlag() noexcept;
 };
 
 } // namespace velm

@@ -10,11 +10,6 @@ AudioEffectModule::AudioEffectModule (juce::String moduleName, int channels)
 
 void AudioEffectModule::createParameters (juce::AudioProcessorValueTreeState&) {}
 
-void AudioEffectModule::updateFromParameters()
-{
-    refreshModulatedFlag();
-}
-
 void AudioEffectModule::processFrames (float* const* channels, int channelCount, int numFrames)
 {
     for (int s = 0; s < numFrames; ++s)

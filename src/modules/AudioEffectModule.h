@@ -26,7 +26,7 @@ public:
     virtual void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) = 0;
 
     /** Reads the parameters once per block; derived modules call this last. */
-    virtual void updateFromParameters();
+    virtual void updateFromParameters() { refreshModulatedFlag(); }
 
     /** Once per block instead of updateFromParameters() while the owner
         does not run the module (a bypassed chain). Whatever
@@ -35,6 +35,10 @@ public:
         state that depends on how often it was updated keeps that here. By
         default the full update. */
     virtual void updateWhileBypassed() { updateFromParameters(); }
+
+    /** False when updateWhileBypassed() does nothing, so a bypassed chain
+        need not call it every block. */
+    virtual bool updatesWhileBypassed() const noexcept { return true; }
 
     /** Steps per-frame state once per sample frame, before channel 0. */
     virtual void advanceSample() {}

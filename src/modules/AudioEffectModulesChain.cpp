@@ -11,6 +11,8 @@ AudioEffectModulesChain::~AudioEffectModulesChain()
 
 AudioEffectModule& AudioEffectModulesChain::addModule (std::unique_ptr<AudioEffectModule> module)
 {
+    if (module->updatesWhileBypassed())
+        updatedWhileBypassed.push_back (module.get());
     modules.push_back (std::move (module));
     return *modules.back();
 }
@@ -36,7 +38,7 @@ void AudioEffectModulesChain::updateFromParameters()
 
 void AudioEffectModulesChain::updateWhileBypassed()
 {
-    for (auto& m : modules)
+    for (auto* m : updatedWhileBypassed)
         m->updateWhileBypassed();
 }
 

@@ -33,6 +33,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<AudioEffectModule>> modules;
+    std::vector<AudioEffectModule*> updatedWhileBypassed; // those of the modules that ask for it
 };
 
 } // namespace velm

@@ -21,6 +21,7 @@ public:
     /** Nothing: the ramps are re-aimed from where they stand and everything
         else is worked out from the parameters, the same whenever it is done. */
     void updateWhileBypassed() override {}
+    bool updatesWhileBypassed() const noexcept override { return false; }
     void advanceSample() override;
     float processSample (float input, int channel) override { return input * (channel == 0 ? leftGain : rightGain); }
     void processFrames (float* const* channels, int channelCount, int numFrames) override;

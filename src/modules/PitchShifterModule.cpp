@@ -239,7 +239,7 @@ void PitchShifterModule::updateFromParameters()
     if (const auto mixFraction = juce::jlimit (0.0f, 1.0f, mixRamp.current * 0.01f); mixFraction != currentMix)
         setMix (mixFraction);
 
-    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
+    followSize();
 
     if (const auto newSemitones = pitchToSemitones (pitch->load (std::memory_order_relaxed)); newSemitones != semitones)
         setSemitones (newSemitones);
@@ -249,7 +249,7 @@ void PitchShifterModule::updateFromParameters()
 
 void PitchShifterModule::updateWhileBypassed()
 {
-    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
+    followSize();
 }
 
 void PitchShifterModule::advanceSample()
@@ -563,7 +563,7 @@ void PitchShifterModule::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     mixRamp.setTarget (mixValue, mixRampSteps);
     setMix (mixRamp.current * 0.01f);
 
-    setCircleSizes (circleSizeFor (size->load (std::memory_order_relaxed)));
+    followSize();
     setSemitones (newSemitones);
 
     const auto channels = juce::jmin (buffer.getNumChannels(), (int) voices.size());

@@ -72,6 +72,18 @@ private:
         alignas (16) std::array<double, headCount> headOffsets {};
     };
 
+    /** Keeps the circles on the Size parameter. Every caller of
+        circleSizeFor() applies its answer, so when the size, rate and buffer
+        are the ones it last answered for, applying it again changes nothing;
+        asked every block, that case stays a few comparisons. */
+    void followSize() noexcept
+    {
+        const auto sizeMs = size->load (std::memory_order_relaxed);
+        if (sizeMs == sizeForCircle && sampleRate == rateForCircle && bufferLength == lengthForCircle)
+            return;
+        setCircleSizes (circleSizeFor (sizeMs));
+    }
+
     /** Circle length in whole samples from the Size parameter. */
     double circleSizeFor (float sizeMs) noexcept;
 

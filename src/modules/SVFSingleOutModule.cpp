@@ -123,6 +123,28 @@ juce::String SVFSingleOutModule::getParameterID (int index) const
     }
 }
 
+forcedinline void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonancePercent) noexcept
+{
+    // Settled ramps ask for the same coefficients block after block: the
+    // tangent and the divisions are only worked out again when an input moved.
+    if (cutoffHz == coefficientCutoff && resonancePercent == coefficientResonance && sampleRate == coefficientRate)
+        return;
+
+    recomputeCoefficients (cutoffHz, resonancePercent);
+}
+
+forcedinline int SVFSingleOutModule::readMode() noexcept
+{
+    // Read every frame; rounded again only when it moved.
+    const auto raw = mode->load (std::memory_order_relaxed);
+    if (raw != modeRaw)
+    {
+        modeRaw = raw;
+        modeRounded = roundToIndex (raw);
+    }
+    return modeRounded;
+}
+
 void SVFSingleOutModule::prepare (double newSampleRate, int)
 {
     updateSampleRate (newSampleRate);
@@ -140,13 +162,8 @@ void SVFSingleOutModule::reset()
         state = {};
 }
 
-void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonancePercent) noexcept
+void SVFSingleOutModule::recomputeCoefficients (double cutoffHz, double resonancePercent) noexcept
 {
-    // Settled ramps ask for the same coefficients block after block: the
-    // tangent and the divisions are only worked out again when an input moved.
-    if (cutoffHz == coefficientCutoff && resonancePercent == coefficientResonance && sampleRate == coefficientRate)
-        return;
-
     coefficientCutoff = cutoffHz;
     coefficientResonance = resonancePercent;
     coefficientRate = sampleRate;
@@ -162,18 +179,6 @@ void SVFSingleOutModule::computeCoefficients (double cutoffHz, double resonanceP
     h = 1.0 / (1.0 + 2.0 * damping * g + g * g);
     driveH = saturationDrive * h;
     driveGH = saturationDrive * g * h;
-}
-
-int SVFSingleOutModule::readMode() noexcept
-{
-    // Read every frame; rounded again only when it moved.
-    const auto raw = mode->load (std::memory_order_relaxed);
-    if (raw != modeRaw)
-    {
-        modeRaw = raw;
-        modeRounded = roundToIndex (raw);
-    }
-    return modeRounded;
 }
 
 void SVFSingleOutModule::updateFromParameters()

@@ -63,6 +63,7 @@ private:
     };
 
     void computeCoefficients (double cutoffHz, double resonancePercent) noexcept;
+    void recomputeCoefficients (double cutoffHz, double resonancePercent) noexcept;
     int readMode() noexcept;
     void advanceModulated (float cutoffModulation, float resonanceModulation) noexcept;
     void applyModulation (float cutoffModulation, float resonanceModulation) noexcept;

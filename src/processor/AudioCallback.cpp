@@ -27,8 +27,8 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 void CorvaneAudioProcessor::updateTempoFromHost()
 {
     auto bpm = velm::HostTempoInfo::defaultBpm;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
             if (const auto hostBpm = position->getBpm())
                 bpm = *hostBpm;
 
@@ -87,8 +87,11 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return; // nothing to do yet: the input passes unchanged
 
     updateTempoFromHost();
-    handleProgramChanges (midi);
-    handleControlChanges (midi);
+    if (! midi.isEmpty()) // most blocks
+    {
+        handleProgramChanges (midi);
+        handleControlChanges (midi);
+    }
     performPendingReset();
 
     auto& matrix = *modulationMatrix;
@@ -108,12 +111,20 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             chains[i]->updateFromParameters();
     }
 
-    const auto plan = corvane::RoutingPlan::make (bypassed,
-                                                  chain2SerialMode->load (std::memory_order_relaxed) > 0.5f,
-                                                  chain3SerialMode->load (std::memory_order_relaxed) > 0.5f,
-                                                  { chainToFilter[0]->load (std::memory_order_relaxed) > 0.5f,
-                                                    chainToFilter[1]->load (std::memory_order_relaxed) > 0.5f,
-                                                    chainToFilter[2]->load (std::memory_order_relaxed) > 0.5f });
+    const auto serial2 = chain2SerialMode->load (std::memory_order_relaxed) > 0.5f;
+    const auto serial3 = chain3SerialMode->load (std::memory_order_relaxed) > 0.5f;
+    const std::array<bool, 3> sent { chainToFilter[0]->load (std::memory_order_relaxed) > 0.5f,
+                                     chainToFilter[1]->load (std::memory_order_relaxed) > 0.5f,
+                                     chainToFilter[2]->load (std::memory_order_relaxed) > 0.5f };
+    const auto switches = (unsigned) bypassed[0] | (unsigned) bypassed[1] << 1 | (unsigned) bypassed[2] << 2
+                        | (unsigned) serial2 << 3 | (unsigned) serial3 << 4
+                        | (unsigned) sent[0] << 5 | (unsigned) sent[1] << 6 | (unsigned) sent[2] << 7;
+    if (switches != routingSwitches)
+    {
+        routingPlan = corvane::RoutingPlan::make (bypassed, serial2, serial3, sent);
+        routingSwitches = switches;
+    }
+    const auto& plan = routingPlan;
     filter->updateFromParameters();
 
     gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), rampLength);
@@ -134,7 +145,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // where it already is) gives the same crossfade on every frame: worked
     // out once, and the ramp's countdown is caught up after the loop.
     const auto dryWetSettled = ! dryWetModulated && dryWetRamp.isSettled();
-    const auto settledGains = velm::equalPowerCrossfade (dryWetRamp.current * 0.01f);
+    if (dryWetRamp.current != crossfadeWetPercent)
+    {
+        crossfadeWetPercent = dryWetRamp.current;
+        crossfade = velm::equalPowerCrossfade (dryWetRamp.current * 0.01f);
+    }
+    const auto settledGains = crossfade;
 
     if (blockPathEnabled.load (std::memory_order_relaxed))
     {

@@ -5,6 +5,7 @@
 #include "modulation/ParameterRandomizer.h"
 #include "modules/AudioEffectModulesChain.h"
 #include "modules/DCBlockerModule.h"
+#include "modules/EqualPowerCrossfade.h"
 #include "modules/LinearRamp.h"
 #include "modules/SVFSingleOutModule.h"
 #include "processor/ParameterIDDirectory.h"
@@ -206,6 +207,14 @@ private:
     float convertedGain = 1.0f;
     int rampLength = 10;
     int dryWetTargetRow = -1;
+
+    // Worked out again only when what they come from moved: the routing from
+    // the switches (as bits; all ones: none yet), the crossfade from the
+    // dry/wet ramp's value (NaN: none yet).
+    corvane::RoutingPlan routingPlan;
+    unsigned routingSwitches = ~0u;
+    float crossfadeWetPercent = std::numeric_limits<float>::quiet_NaN();
+    velm::CrossfadeGains crossfade {};
 
     std::atomic<float>* globalGain = nullptr;
     std::atomic<float>* dryWet = nullptr;

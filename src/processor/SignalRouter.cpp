@@ -47,10 +47,6 @@ void SignalRouter::processFrames (const RoutingPlan& plan, const float* const* i
     const auto numChannels = (size_t) juce::jmin (channelCount, 2);
     const auto n = (size_t) numFrames;
 
-    std::array<float*, 2> y[3];
-    for (size_t i = 0; i < 3; ++i)
-        y[i] = { chainOutputs[i][0].data(), chainOutputs[i][1].data() };
-
     auto copy = [&] (const float* const* from, float* const* to)
     {
         for (size_t ch = 0; ch < numChannels; ++ch)
@@ -67,12 +63,13 @@ void SignalRouter::processFrames (const RoutingPlan& plan, const float* const* i
 
     if (plan.soleChain >= 0)
     {
-        auto* out = y[(size_t) plan.soleChain].data();
-        copy (input, out);
-        chains[(size_t) plan.soleChain]->processFrames (out, (int) numChannels, numFrames);
+        // The one chain runs in the wet buffer itself: nothing else reads
+        // its output.
+        copy (input, wet);
+        chains[(size_t) plan.soleChain]->processFrames (wet, (int) numChannels, numFrames);
         for (size_t ch = 0; ch < numChannels; ++ch)
             for (size_t s = 0; s < n; ++s)
-                wet[ch][s] = 0.0f + out[ch][s];
+                wet[ch][s] = 0.0f + wet[ch][s];
 
         if (plan.anySent)
             filter.processFrames (wet, (int) numChannels, numFrames);
@@ -80,6 +77,10 @@ void SignalRouter::processFrames (const RoutingPlan& plan, const float* const* i
             filter.skipFrames (numFrames);
         return;
     }
+
+    std::array<float*, 2> y[3];
+    for (size_t i = 0; i < 3; ++i)
+        y[i] = { chainOutputs[i][0].data(), chainOutputs[i][1].data() };
 
     if (plan.active[0])
     {
