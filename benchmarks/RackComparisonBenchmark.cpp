@@ -154,8 +154,12 @@ Stage mdaRezFilter()
                             rate));
 }
 
-/** The same stereo noise for every case, a bank of blocks copied in before
-    each call: cheaper than pausing the timer, and never decaying into denormals. */
+/** The same stereo noise for every case, copied in block by block before
+    each call: cheaper than pausing the timer, and never decaying into
+    denormals. The bank is as long in frames whatever the block size, and
+    long: some of these plug-ins branch on every sample's value, and on a loop
+    of 4096 frames (64 blocks of 64) the echo measured 2.7 times cheaper than
+    on this one, most likely because the branch predictor had learnt the loop. */
 class NoiseBank
 {
 public:
@@ -164,7 +168,7 @@ public:
         juce::Random random (7);
         for (auto& channel : bank)
         {
-            channel.resize (blockSize * numBlocks);
+            channel.resize (bankFrames);
             for (auto& x : channel)
                 x = random.nextFloat() * 0.5f - 0.25f;
         }
@@ -173,12 +177,12 @@ public:
     void fill (float* const* channels) noexcept
     {
         for (size_t ch = 0; ch < 2; ++ch)
-            std::copy_n (bank[ch].data() + next * blockSize, blockSize, channels[ch]);
-        next = (next + 1) % numBlocks;
+            std::copy_n (bank[ch].data() + next, blockSize, channels[ch]);
+        next = (next + blockSize) % (bankFrames - bankFrames % blockSize);
     }
 
 private:
-    static constexpr size_t numBlocks = 64;
+    static constexpr size_t bankFrames = 1 << 16; // 1.4 s
     size_t blockSize, next = 0;
     std::array<std::vector<float>, 2> bank;
 };
