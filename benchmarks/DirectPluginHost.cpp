@@ -27,8 +27,8 @@ namespace
         void* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
         {
-            const char* reason = dlerror();
-            error = "cannot open " + path + ": " + (reason != nullptr ? reason : "unknown reason");
+            const char* reason = dlerror(); // names the file
+            error = reason != nullptr ? reason : "cannot open " + path;
             return {};
         }
         return Library (handle, [] (void* h) { dlclose (h); });
