@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick
   fonts-roboto-unhinted
   lilv-utils
+  tap-plugins swh-plugins mda-lv2 ladspa-sdk
 )
 
 missing=()
