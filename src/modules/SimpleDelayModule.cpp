@@ -199,18 +199,11 @@ forcedinline void SimpleDelayModule::applyModulation (float timeModulation, floa
         setMix (newMix);
 }
 
-forcedinline double SimpleDelayModule::writeAndRead (DelayLine& line, double toWrite) noexcept
+// Where a line reads in the frame whose sample was just written (writeIndex
+// is the slot after it): the glide steps first, then the position is wrapped
+// into the buffer and kept inside it whatever the delay asked for.
+forcedinline double SimpleDelayModule::nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept
 {
-    const auto length = bufferLength;
-    const auto lengthAsDouble = (double) length;
-    auto* samples = line.buffer.data();
-
-    auto writeIndex = line.writeIndex;
-    samples[writeIndex] = toWrite;
-    if (++writeIndex >= length)
-        writeIndex = 0;
-    line.writeIndex = writeIndex;
-
     double readPosition;
     if (line.smoothingOn)
     {
@@ -230,6 +223,22 @@ forcedinline double SimpleDelayModule::writeAndRead (DelayLine& line, double toW
         readPosition = 0.0;
     else if (readPosition >= lengthAsDouble)
         readPosition = lengthAsDouble - 1.0;
+    return readPosition;
+}
+
+forcedinline double SimpleDelayModule::writeAndRead (DelayLine& line, double toWrite) noexcept
+{
+    const auto length = bufferLength;
+    const auto lengthAsDouble = (double) length;
+    auto* samples = line.buffer.data();
+
+    auto writeIndex = line.writeIndex;
+    samples[writeIndex] = toWrite;
+    if (++writeIndex >= length)
+        writeIndex = 0;
+    line.writeIndex = writeIndex;
+
+    const auto readPosition = nextReadPosition (line, writeIndex, lengthAsDouble);
 
     const auto i = (int) readPosition;
     const auto j = i >= length - 1 ? 0 : i + 1;
@@ -329,25 +338,7 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
         if (++writeIndex >= length)
             writeIndex = 0;
 
-        double readPosition;
-        if (first.smoothingOn)
-        {
-            first.timeRamp.advance();
-            readPosition = writeIndex - first.timeRamp.current;
-        }
-        else
-        {
-            readPosition = writeIndex - first.targetDelay;
-        }
-
-        if (readPosition >= lengthAsDouble)
-            readPosition -= lengthAsDouble;
-        if (readPosition < 0.0)
-            readPosition += lengthAsDouble;
-        if (readPosition < 0.0)
-            readPosition = 0.0;
-        else if (readPosition >= lengthAsDouble)
-            readPosition = lengthAsDouble - 1.0;
+        const auto readPosition = nextReadPosition (first, writeIndex, lengthAsDouble);
 
         const auto i = (int) readPosition;
         const auto j = i >= length - 1 ? 0 : i + 1;

@@ -69,6 +69,7 @@ private:
 
     /** Writes one sample into a line, moves its write position and returns
         the interpolated sample at the current delay behind it. */
+    static double nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept;
     double writeAndRead (DelayLine& line, double toWrite) noexcept;
 
     float processNormal (float input, int channel) noexcept;
