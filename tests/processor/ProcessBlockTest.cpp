@@ -131,6 +131,53 @@ TEST_F (ProcessBlockTest, GlobalGainStepIsApproachedOverBlocksNeverWithinOne)
     EXPECT_NEAR (blockRatio(), std::pow (10.0, 12.0 / 20.0), 0.01);
 }
 
+TEST_F (ProcessBlockTest, RoutingSwitchesTakeEffectOnTheNextBlock)
+{
+    // Against a processor running chain 1 alone as a 0 dB gain stage: with
+    // chain 2 a 0 dB gain stage too, serial gives the input once, parallel
+    // twice, and chain 2 bypassed once again.
+    CorvaneAudioProcessor reference;
+    reference.prepareToPlay (rate, blockSize);
+    makeChainAGainStage (reference, 1, 0.0f);
+
+    makeChainAGainStage (processor, 2, 0.0f);
+    set (processor, "Chain_Bypass_1", 0.0f);
+    set (processor, "Chain2_Serial_Mode", 1.0f);
+
+    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+    auto ratioOfNextBlock = [&]
+    {
+        fillSine (a, 1000.0, rate, frame, 0.25f);
+        fillSine (b, 1000.0, rate, frame, 0.25f);
+        frame += blockSize;
+        processor.processBlock (a, midi);
+        reference.processBlock (b, midi);
+
+        double ratioSum = 0.0;
+        int count = 0;
+        for (int i = 0; i < blockSize; ++i)
+            if (std::abs (b.getSample (0, i)) > 0.2f)
+            {
+                ratioSum += a.getSample (0, i) / b.getSample (0, i);
+                ++count;
+            }
+        return ratioSum / count;
+    };
+
+    for (int i = 0; i < 300; ++i) // every ramp settles
+        ratioOfNextBlock();
+    EXPECT_NEAR (ratioOfNextBlock(), 1.0, 0.01) << "serial";
+
+    set (processor, "Chain2_Serial_Mode", 0.0f);
+    EXPECT_NEAR (ratioOfNextBlock(), 2.0, 0.02) << "parallel";
+
+    set (processor, "Chain_Bypass_1", 1.0f);
+    EXPECT_NEAR (ratioOfNextBlock(), 1.0, 0.01) << "chain 2 bypassed";
+
+    set (processor, "Chain_Bypass_1", 0.0f);
+    EXPECT_NEAR (ratioOfNextBlock(), 2.0, 0.02) << "chain 2 back";
+}
+
 TEST_F (ProcessBlockTest, ScopeReceivesEverySixteenthMonoFrameOnlyWhenEnabled)
 {
     std::array<float, corvane::ScopeFeed::size> before {}, after {};
