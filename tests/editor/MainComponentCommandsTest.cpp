@@ -1,4 +1,5 @@
 #include "editor/SurfaceTest.h"
+#include "support/ScratchFile.h"
 
 namespace corvane::test
 {
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         SurfaceTest::SetUp();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-commands", {}, false);
+        folder = corvane::test::scratchFile ("corvane-commands", {}, false);
         folder.createDirectory();
     }
 

@@ -1,3 +1,5 @@
+#include "support/ScratchFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ class InstallScripts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-install-test", {});
+        scratch = corvane::test::scratchFile ("corvane-install-test", {});
         home = scratch.getChildFile ("home");
         ASSERT_TRUE (home.createDirectory());
     }

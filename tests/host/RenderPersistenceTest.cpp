@@ -1,4 +1,5 @@
 #include "host/support/BuiltPlugin.h"
+#include "support/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class RenderPersistence : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-render-state", {});
+        dir = corvane::test::scratchFile ("corvane-render-state", {});
         ASSERT_TRUE (dir.createDirectory());
     }
 

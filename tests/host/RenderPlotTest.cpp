@@ -1,5 +1,6 @@
 #include "common/RenderPlot.h"
 #include "host/support/BuiltPlugin.h"
+#include "support/ScratchFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -23,7 +24,7 @@ class RenderPlot : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-plot-test", {});
+        dir = corvane::test::scratchFile ("corvane-plot-test", {});
         ASSERT_TRUE (dir.createDirectory());
     }
 

@@ -1,4 +1,5 @@
 #include "host/support/BuiltPlugin.h"
+#include "support/ScratchFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,7 +28,7 @@ class RenderTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-render-test", {});
+        dir = corvane::test::scratchFile ("corvane-render-test", {});
         ASSERT_TRUE (dir.createDirectory());
     }
 

@@ -4,6 +4,7 @@
 // still checks that nothing crashes or stalls.
 
 #include "support/ProcessorHarness.h"
+#include "support/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,7 @@ TEST (ConcurrencyStressTest, AudioKeepsRunningWhileMapStateAndParametersChange)
     // What the editor does on the message thread while audio runs: load a
     // preset and reset the signal state, randomize a group, complete a
     // program change that was waiting for it.
-    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("corvane-stress", CorvaneAudioProcessor::presetExtension);
+    const auto presetFile = corvane::test::scratchFile ("corvane-stress", CorvaneAudioProcessor::presetExtension);
     ASSERT_EQ (CorvaneAudioProcessor::savePresetFile (processor.parameters.copyState(), presetFile), "");
     long editorActions = 0;
     auto loadPresetWhileRunning = [&] (juce::Random& r)

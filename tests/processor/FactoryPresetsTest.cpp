@@ -1,4 +1,5 @@
 #include "support/ProcessorHarness.h"
+#include "support/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST (FactoryPresetsTest, EveryPresetLoadsAndIsWrittenExactlyAsTheProcessorWrite
     const auto presets = factoryPresets();
     ASSERT_GE (presets.size(), 12);
 
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-factory", ".cvp");
+    const auto scratch = corvane::test::scratchFile ("corvane-factory", ".cvp");
     for (const auto& file : presets)
     {
         CorvaneAudioProcessor processor;

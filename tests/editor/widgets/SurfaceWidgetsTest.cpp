@@ -1,5 +1,6 @@
 #include "editor/SurfaceTest.h"
 #include "editor/look/Palette.h"
+#include "support/ScratchFile.h"
 
 namespace corvane::test
 {
@@ -187,7 +188,7 @@ TEST_F (SurfaceWidgetsTest, MapFilesRoundTripAndBadFilesChangeNothing)
 TEST_F (SurfaceWidgetsTest, ThePresetSelectorListsTheFolderAsATreeAndXHidesIt)
 {
     const juce::File factory (CORVANE_FACTORY_PRESETS);
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-presets", {}, false);
+    const auto folder = corvane::test::scratchFile ("corvane-presets", {}, false);
     ASSERT_TRUE (factory.copyDirectoryTo (folder));
 
     velm::PresetSelectorComponent selector (folder);
