@@ -220,11 +220,9 @@ void LFOModulator::catchUpValue() noexcept
     value = valueAt (lastPosition);
 }
 
-void LFOModulator::advanceSample()
+// One frame's step of the phase and of the table position it reads.
+forcedinline void LFOModulator::stepPosition() noexcept
 {
-    if (isModulated)
-        advanceModulated();
-
     const auto p = phase;
     auto next = p + increment;
     if (next >= 1.0f)
@@ -242,6 +240,14 @@ void LFOModulator::advanceSample()
             randomStep = 0;
     }
     previousPhase = p;
+}
+
+void LFOModulator::advanceSample()
+{
+    if (isModulated)
+        advanceModulated();
+
+    stepPosition();
 
     // The table is only read for an LFO that something listens to; the value
     // depends on nothing but the position, so it can be caught up later.
@@ -262,21 +268,7 @@ void LFOModulator::advanceFrames (int numFrames, float* values) noexcept
         // advanceSample() without the per-frame call and modulation test.
         for (int i = 0; i < numFrames; ++i)
         {
-            const auto p = phase;
-            auto next = p + increment;
-            if (next >= 1.0f)
-                next -= 1.0f;
-            phase = next;
-
-            lastPosition = waveIndex >= randomWave ? (float) randomStep / (float) tableSize : p;
-            if (previousPhase > p)
-            {
-                ++randomStep;
-                if (randomStep >= tableSize)
-                    randomStep = 0;
-            }
-            previousPhase = p;
-
+            stepPosition();
             value = valueAt (lastPosition);
             if (values != nullptr)
                 values[i] = value;

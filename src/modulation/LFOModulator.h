@@ -58,6 +58,7 @@ private:
     void advanceModulated() noexcept;
     float barLengthMs() const noexcept;
     float valueAt (float position) const noexcept;
+    void stepPosition() noexcept;
     void catchUpValue() noexcept override;
 
     std::atomic<float>* waveParameter = nullptr;

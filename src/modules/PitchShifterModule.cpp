@@ -374,6 +374,16 @@ forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& 
    #endif
 }
 
+// The heads move on by the pitch ratio and wrap within the circle.
+forcedinline void PitchShifterModule::advancePhase (Voice& voice) noexcept
+{
+    const auto circle = voice.circleSize;
+    auto nextPhase = voice.phase + voice.ratio;
+    while (nextPhase >= circle)
+        nextPhase -= circle;
+    voice.phase = nextPhase;
+}
+
 forcedinline float PitchShifterModule::step (int channel, float input) noexcept
 {
     auto& voice = voices[(size_t) channel];
@@ -400,11 +410,7 @@ forcedinline float PitchShifterModule::step (int channel, float input) noexcept
         readHeads<false> (voice, frames.data() + channel, sum, unused);
     }
 
-    const auto circle = voice.circleSize;
-    auto nextPhase = voice.phase + voice.ratio;
-    while (nextPhase >= circle)
-        nextPhase -= circle;
-    voice.phase = nextPhase;
+    advancePhase (voice);
 
     sum *= headSumScale;
 
@@ -457,11 +463,7 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
         double sum0 = 0.0, sum1 = 0.0;
         readHeadPair (voice, sum0, sum1);
 
-        const auto circle = voice.circleSize;
-        auto nextPhase = voice.phase + voice.ratio;
-        while (nextPhase >= circle)
-            nextPhase -= circle;
-        voice.phase = nextPhase;
+        advancePhase (voice);
 
         sum0 *= headSumScale;
         sum1 *= headSumScale;

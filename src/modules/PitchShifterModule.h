@@ -90,6 +90,7 @@ private:
     /** Sets a voice's circle; a change wraps the phase into the new circle
         and respaces the heads. */
     static void setCircleSize (Voice& voice, double newSize) noexcept;
+    static void advancePhase (Voice& voice) noexcept;
 
     /** Sets every voice's circle and, when it changed, the head gains by
         distance for it. */

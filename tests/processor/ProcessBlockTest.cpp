@@ -35,10 +35,39 @@ protected:
         return buffer;
     }
 
+    /** One block of a 1 kHz sine through both the processor and `reference`
+        (chain 1 alone as a 0 dB gain stage); returns the ratio of their
+        outputs at the reference's loudest samples. */
+    double levelAgainstReference()
+    {
+        fillSine (levelBuffer, 1000.0, rate, frame, 0.25f);
+        fillSine (referenceBuffer, 1000.0, rate, frame, 0.25f);
+        frame += blockSize;
+        processor.processBlock (levelBuffer, midi);
+        reference.processBlock (referenceBuffer, midi);
+
+        double ratioSum = 0.0;
+        int count = 0;
+        for (int i = 0; i < blockSize; ++i)
+            if (std::abs (referenceBuffer.getSample (0, i)) > 0.2f)
+            {
+                ratioSum += levelBuffer.getSample (0, i) / referenceBuffer.getSample (0, i);
+                ++count;
+            }
+        return ratioSum / count;
+    }
+
+    void prepareReference()
+    {
+        reference.prepareToPlay (rate, blockSize);
+        makeChainAGainStage (reference, 1, 0.0f);
+    }
+
     /** The input sample at absolute frame f. */
     static float input (int f) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * f / rate); }
 
-    CorvaneAudioProcessor processor;
+    CorvaneAudioProcessor processor, reference;
+    juce::AudioBuffer<float> levelBuffer { 2, blockSize }, referenceBuffer { 2, blockSize };
     juce::MidiBuffer midi;
     int frame = 0;
 };
@@ -83,99 +112,45 @@ TEST_F (ProcessBlockTest, DryWetFollowsTheEqualPowerLaw)
 
 TEST_F (ProcessBlockTest, GlobalGainStepIsApproachedOverBlocksNeverWithinOne)
 {
-    CorvaneAudioProcessor reference;
-    reference.prepareToPlay (rate, blockSize);
-    makeChainAGainStage (reference, 1, 0.0f);
-
-    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
-    auto step = [&]
-    {
-        fillSine (a, 1000.0, rate, frame, 0.25f);
-        fillSine (b, 1000.0, rate, frame, 0.25f);
-        frame += blockSize;
-        processor.processBlock (a, midi);
-        reference.processBlock (b, midi);
-    };
-
-    auto blockRatio = [&]
-    {
-        // Ratio of the two outputs at the block's loudest samples.
-        double ratioSum = 0.0;
-        int count = 0;
-        for (int i = 0; i < blockSize; ++i)
-            if (std::abs (b.getSample (0, i)) > 0.2f)
-            {
-                ratioSum += a.getSample (0, i) / b.getSample (0, i);
-                ++count;
-            }
-        return ratioSum / count;
-    };
-
+    prepareReference();
     for (int i = 0; i < 100; ++i)
-        step();
+        levelAgainstReference();
 
     set (processor, "Global_Gain", 12.0f);
-    step();
-    EXPECT_NEAR (blockRatio(), 1.0, 0.01); // still the ramp's value at the block start
+    EXPECT_NEAR (levelAgainstReference(), 1.0, 0.01); // still the ramp's value at the block start
 
     const auto firstStepDb = 12.0 * blockSize / 2646.0;
-    step();
-    EXPECT_NEAR (blockRatio(), std::pow (10.0, firstStepDb / 20.0), 0.01);
+    EXPECT_NEAR (levelAgainstReference(), std::pow (10.0, firstStepDb / 20.0), 0.01);
 
     const auto secondStepDb = firstStepDb + (12.0 - firstStepDb) * blockSize / 2646.0;
-    step();
-    EXPECT_NEAR (blockRatio(), std::pow (10.0, secondStepDb / 20.0), 0.01);
+    EXPECT_NEAR (levelAgainstReference(), std::pow (10.0, secondStepDb / 20.0), 0.01);
 
     for (int i = 0; i < 200; ++i)
-        step();
-    EXPECT_NEAR (blockRatio(), std::pow (10.0, 12.0 / 20.0), 0.01);
+        levelAgainstReference();
+    EXPECT_NEAR (levelAgainstReference(), std::pow (10.0, 12.0 / 20.0), 0.01);
 }
 
 TEST_F (ProcessBlockTest, RoutingSwitchesTakeEffectOnTheNextBlock)
 {
-    // Against a processor running chain 1 alone as a 0 dB gain stage: with
-    // chain 2 a 0 dB gain stage too, serial gives the input once, parallel
-    // twice, and chain 2 bypassed once again.
-    CorvaneAudioProcessor reference;
-    reference.prepareToPlay (rate, blockSize);
-    makeChainAGainStage (reference, 1, 0.0f);
-
+    // With chain 2 a 0 dB gain stage too, serial gives the input once,
+    // parallel twice, and chain 2 bypassed once again.
+    prepareReference();
     makeChainAGainStage (processor, 2, 0.0f);
     set (processor, "Chain_Bypass_1", 0.0f);
     set (processor, "Chain2_Serial_Mode", 1.0f);
 
-    juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
-    auto ratioOfNextBlock = [&]
-    {
-        fillSine (a, 1000.0, rate, frame, 0.25f);
-        fillSine (b, 1000.0, rate, frame, 0.25f);
-        frame += blockSize;
-        processor.processBlock (a, midi);
-        reference.processBlock (b, midi);
-
-        double ratioSum = 0.0;
-        int count = 0;
-        for (int i = 0; i < blockSize; ++i)
-            if (std::abs (b.getSample (0, i)) > 0.2f)
-            {
-                ratioSum += a.getSample (0, i) / b.getSample (0, i);
-                ++count;
-            }
-        return ratioSum / count;
-    };
-
     for (int i = 0; i < 300; ++i) // every ramp settles
-        ratioOfNextBlock();
-    EXPECT_NEAR (ratioOfNextBlock(), 1.0, 0.01) << "serial";
+        levelAgainstReference();
+    EXPECT_NEAR (levelAgainstReference(), 1.0, 0.01) << "serial";
 
     set (processor, "Chain2_Serial_Mode", 0.0f);
-    EXPECT_NEAR (ratioOfNextBlock(), 2.0, 0.02) << "parallel";
+    EXPECT_NEAR (levelAgainstReference(), 2.0, 0.02) << "parallel";
 
     set (processor, "Chain_Bypass_1", 1.0f);
-    EXPECT_NEAR (ratioOfNextBlock(), 1.0, 0.01) << "chain 2 bypassed";
+    EXPECT_NEAR (levelAgainstReference(), 1.0, 0.01) << "chain 2 bypassed";
 
     set (processor, "Chain_Bypass_1", 0.0f);
-    EXPECT_NEAR (ratioOfNextBlock(), 2.0, 0.02) << "chain 2 back";
+    EXPECT_NEAR (levelAgainstReference(), 2.0, 0.02) << "chain 2 back";
 }
 
 TEST_F (ProcessBlockTest, ScopeReceivesEverySixteenthMonoFrameOnlyWhenEnabled)
