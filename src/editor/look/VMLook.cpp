@@ -44,6 +44,11 @@ VMLook::VMLook()
     setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00ffffff));
     setColour (juce::DrawableButton::backgroundColourId, juce::Colour (0x00ffffff));
 
+    // The value shown beside a dragged knob reads like a tooltip (its text
+    // already takes the tooltip text colour), not in the stock pale yellow.
+    setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xffbdbdbd));
+    setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xff000000));
+
     // Parsed once here: a knob paint only transforms and draws them.
     knobBack = juce::Drawable::createFromImageData (BinaryData::knob_back_svg, (size_t) BinaryData::knob_back_svgSize);
     knobFront = juce::Drawable::createFromImageData (BinaryData::knob_front_svg, (size_t) BinaryData::knob_front_svgSize);
@@ -386,6 +391,14 @@ juce::Label* VMLook::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::TextEditor::backgroundColourId, slider.findColour (juce::Slider::textBoxBackgroundColourId));
     label->setColour (juce::TextEditor::outlineColourId, slider.findColour (juce::Slider::textBoxOutlineColourId));
     label->setColour (juce::TextEditor::highlightColourId, slider.findColour (juce::Slider::textBoxHighlightColourId));
+
+    // While the value is typed in, the stock black selected text, black caret
+    // and lilac frame would vanish on (or clash with) the dark box: all three
+    // take the value's own colour.
+    const auto textColour = slider.findColour (juce::Slider::textBoxTextColourId);
+    label->setColour (juce::TextEditor::highlightedTextColourId, textColour);
+    label->setColour (juce::TextEditor::focusedOutlineColourId, textColour);
+    label->setColour (juce::CaretComponent::caretColourId, textColour);
 
     return label;
 }

@@ -4,6 +4,10 @@
 #include "editor/look/VMBipolarLook.h"
 #include "editor/widgets/WidgetFactory.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 namespace corvane::test
 {
 namespace
@@ -273,6 +277,114 @@ TEST_F (LookTest, PopupMenuItemsAreSizedForTheirFont)
     look->getIdealPopupMenuItemSize ("ASSIGN TO LAST CC", false, 13, width, height);
     EXPECT_EQ (height, 13);
     EXPECT_EQ (width, (int) std::ceil (juce::Font (13.0f / 1.3f).getStringWidthFloat ("ASSIGN TO LAST CC")) + 26);
+}
+
+//==============================================================================
+// A 60 × 62 knob with its value box (60 × 12) below, in a window of its own so
+// the box can take the keyboard when it opens for typing.
+TEST_F (LookTest, AValueBoxOpenForTypingShowsTextCaretAndFrameInTheKnobsColour)
+{
+    auto knob = velm::makeKnobWithTextBox (red);
+    knob->setSize (60, 62);
+    knob->setValue (0.5, juce::dontSendNotification);
+    knob->addToDesktop (0);
+    knob->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    knob->showTextBox(); // opens with the whole value selected
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    const auto isRed = [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90; };
+    const auto image = render (*knob);
+
+    int redTextPixels = 0;
+    for (int y = 52; y < 60; ++y)
+        for (int x = 4; x < 56; ++x)
+            if (isRed (image.getPixelAt (x, y)))
+                ++redTextPixels;
+    EXPECT_GT (redTextPixels, 15) << "the selected value stays readable, in the knob's colour";
+
+    auto* box = dynamic_cast<juce::Label*> (knob->getChildComponent (0));
+    ASSERT_NE (box, nullptr);
+    auto* typing = box->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+
+    if (typing->hasKeyboardFocus (true))
+    {
+        EXPECT_TRUE (isRed (image.getPixelAt (1, 56))) << "the frame of the box being typed in";
+
+        // Typing replaces the selection; the caret then shows where the next digit goes.
+        typing->setText ({}, false);
+        typing->setCaretVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        juce::Component* caret = nullptr;
+        std::function<void (juce::Component&)> findCaret = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (dynamic_cast<juce::CaretComponent*> (child) != nullptr)
+                    caret = child;
+                findCaret (*child);
+            }
+        };
+        findCaret (*typing);
+        ASSERT_NE (caret, nullptr);
+        juce::Image caretImage (juce::Image::ARGB, juce::jmax (1, caret->getWidth()), juce::jmax (1, caret->getHeight()), true);
+        {
+            juce::Graphics g (caretImage);
+            caret->paintEntireComponent (g, false);
+        }
+        EXPECT_TRUE (isRed (caretImage.getPixelAt (0, caret->getHeight() / 2))) << "caret " << caret->getBounds().toString();
+    }
+    else
+    {
+        ADD_FAILURE() << "the value box did not get the keyboard";
+    }
+
+    knob->hideTextBox (true);
+    knob->removeFromDesktop();
+}
+
+// The value shown beside a knob while it is dragged wears the tooltips' colours.
+TEST_F (LookTest, TheValueBubbleOfADraggedKnobWearsTheTooltipColours)
+{
+    juce::Component parent;
+    parent.setSize (200, 200);
+    auto knob = velm::makeKnob (red);
+    knob->setBounds (75, 120, 50, 50);
+    knob->setPopupDisplayEnabled (true, false, &parent);
+    parent.addAndMakeVisible (*knob);
+
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 knob.get(), knob.get(), juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+    };
+    knob->mouseDown (at ({ 25.0f, 25.0f }, down));
+    knob->mouseDrag (at ({ 25.0f, 15.0f }, down));
+
+    auto* bubble = knob->getCurrentPopupDisplay();
+    ASSERT_NE (bubble, nullptr);
+    const auto image = render (parent);
+
+    // The bubble's commonest colour is its body; the text is the tooltip text colour.
+    std::map<juce::uint32, int> counts;
+    bool darkText = false;
+    const auto area = bubble->getBounds();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() == 255)
+                ++counts[p.getARGB()];
+            darkText = darkText || coloursNear (p, velm::paletteDark, 12);
+        }
+    const auto body = std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_TRUE (coloursNear (juce::Colour (body->first), velm::paletteLight, 2));
+    EXPECT_TRUE (darkText);
+
+    knob->mouseUp (at ({ 25.0f, 15.0f }, {}));
 }
 
 TEST_F (LookTest, LooksAreSharedAndLeaveTheDesktopDefaultRoleWhenTheyGo)
