@@ -94,6 +94,35 @@ TEST (EmbeddedResources, WaveAndFilterPicturesShareOneDrawingConvention)
     }
 }
 
+TEST (EmbeddedResources, TheProductLogosLettersAreWhole)
+{
+    // Drawn at the size of its canvas, one unit a pixel.
+    const auto picture = juce::Drawable::createFromImageData (BinaryData::Corvane_Logo_Light_svg,
+                                                              (size_t) BinaryData::Corvane_Logo_Light_svgSize);
+    ASSERT_NE (picture, nullptr);
+    juce::Image image (juce::Image::ARGB, 400, 80, true);
+    {
+        juce::Graphics g (image);
+        picture->draw (g, 1.0f);
+    }
+
+    const struct
+    {
+        const char* where;
+        int x, y;
+    } inked[] = {
+        { "the tallest bar", 66, 5 },
+        { "the E's top arm meets its stem", 379, 37 },
+        { "the E's middle arm meets its stem", 379, 56 },
+        { "the E's bottom arm meets its stem", 379, 76 },
+        { "the two strokes of the V meet at its foot", 250, 74 },
+    };
+    for (const auto& p : inked)
+        EXPECT_GT (image.getPixelAt (p.x, p.y).getAlpha(), 200) << p.where;
+
+    EXPECT_EQ (image.getPixelAt (247, 50).getAlpha(), 0) << "the V is open above its foot";
+}
+
 TEST (EmbeddedResources, TheFontIsRobotoMedium)
 {
     const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoMedium_ttf,
