@@ -94,33 +94,48 @@ TEST (EmbeddedResources, WaveAndFilterPicturesShareOneDrawingConvention)
     }
 }
 
-TEST (EmbeddedResources, TheProductLogosLettersAreWhole)
+TEST (EmbeddedResources, TheLogosLettersAreWhole)
 {
-    // Drawn at the size of its canvas, one unit a pixel.
-    const auto picture = juce::Drawable::createFromImageData (BinaryData::Corvane_Logo_Light_svg,
-                                                              (size_t) BinaryData::Corvane_Logo_Light_svgSize);
-    ASSERT_NE (picture, nullptr);
-    juce::Image image (juce::Image::ARGB, 400, 80, true);
+    // Each picture drawn at the size of its canvas, one unit a pixel.
+    const auto draw = [] (const char* data, int size, int width, int height)
     {
-        juce::Graphics g (image);
-        picture->draw (g, 1.0f);
-    }
+        const auto picture = juce::Drawable::createFromImageData (data, (size_t) size);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        if (picture != nullptr)
+        {
+            juce::Graphics g (image);
+            picture->draw (g, 1.0f);
+        }
+        return image;
+    };
+    const auto product = draw (BinaryData::Corvane_Logo_Light_svg, BinaryData::Corvane_Logo_Light_svgSize, 400, 80);
+    const auto maker = draw (BinaryData::VM_Typo_Light_svg, BinaryData::VM_Typo_Light_svgSize, 350, 108);
 
     const struct
     {
         const char* where;
+        const juce::Image& image;
         int x, y;
-    } inked[] = {
-        { "the tallest bar", 66, 5 },
-        { "the E's top arm meets its stem", 379, 37 },
-        { "the E's middle arm meets its stem", 379, 56 },
-        { "the E's bottom arm meets its stem", 379, 76 },
-        { "the two strokes of the V meet at its foot", 250, 74 },
+        bool inked;
+    } cases[] = {
+        { "product: the tallest bar", product, 66, 5, true },
+        { "product: the E's top arm meets its stem", product, 379, 37, true },
+        { "product: the E's middle arm meets its stem", product, 379, 56, true },
+        { "product: the E's bottom arm meets its stem", product, 379, 76, true },
+        { "product: the two strokes of the V meet at its foot", product, 250, 74, true },
+        { "product: the V is open above its foot", product, 247, 50, false },
+        { "maker: the two strokes of the V meet above its foot", maker, 23, 70, true },
+        { "maker: the V's foot is one piece", maker, 24, 73, true },
+        { "maker: the V is open above its foot", maker, 22, 50, false },
     };
-    for (const auto& p : inked)
-        EXPECT_GT (image.getPixelAt (p.x, p.y).getAlpha(), 200) << p.where;
-
-    EXPECT_EQ (image.getPixelAt (247, 50).getAlpha(), 0) << "the V is open above its foot";
+    for (const auto& c : cases)
+    {
+        const auto alpha = c.image.getPixelAt (c.x, c.y).getAlpha();
+        if (c.inked)
+            EXPECT_GT (alpha, 200) << c.where;
+        else
+            EXPECT_EQ (alpha, 0) << c.where;
+    }
 }
 
 TEST (EmbeddedResources, TheFontIsRobotoMedium)
