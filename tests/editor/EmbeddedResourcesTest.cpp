@@ -124,9 +124,9 @@ TEST (EmbeddedResources, TheLogosLettersAreWhole)
         { "product: the E's bottom arm meets its stem", product, 379, 76, true },
         { "product: the two strokes of the V meet at its foot", product, 250, 74, true },
         { "product: the V is open above its foot", product, 247, 50, false },
-        { "maker: the two strokes of the V meet above its foot", maker, 23, 70, true },
-        { "maker: the V's foot is one piece", maker, 24, 73, true },
-        { "maker: the V is open above its foot", maker, 22, 50, false },
+        { "maker: the two strokes of the V meet above its foot", maker, 62, 70, true },
+        { "maker: the V's foot is one piece", maker, 63, 73, true },
+        { "maker: the V is open above its foot", maker, 61, 50, false },
     };
     for (const auto& c : cases)
     {
