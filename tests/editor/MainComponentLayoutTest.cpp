@@ -226,6 +226,53 @@ TEST_F (MainComponentTest, SectionsTakeTheirColours)
     EXPECT_EQ (surface->filterModeSlider->getAlpha(), 0.0f);
 }
 
+TEST_F (MainComponentTest, RandomizerLinksJoinEveryButtonToTheAmountKnob)
+{
+    // The knob's centre row is y = 432; the buttons' centre rows are 416 (LFO,
+    // FX) and 447 (MATRIX, ALL). Each elbow runs along its button's row from
+    // the button's inner edge to x = 652 (left) or 745 (right), turns, and
+    // runs along the knob's row; nothing is drawn in the gaps between buttons.
+    const auto image = render (*surface);
+    const auto link = randomizerColour.withBrightness (0.5f);
+
+    struct Point
+    {
+        int x, y;
+        bool lit;
+        const char* where;
+    };
+    const Point points[] = {
+        { 640, 416, true, "LFO: right of its button" },
+        { 640, 446, true, "MATRIX: right of its button" },
+        { 755, 416, true, "FX: left of its button" },
+        { 755, 446, true, "ALL: left of its button" },
+        { 652, 424, true, "left riser, upper half" },
+        { 652, 440, true, "left riser, lower half" },
+        { 745, 424, true, "right riser, upper half" },
+        { 745, 440, true, "right riser, lower half" },
+        { 665, 431, true, "left, into the knob" },
+        { 730, 432, true, "right, out of the knob" },
+        { 615, 432, false, "gap between LFO and MATRIX" },
+        { 640, 432, false, "left, before the riser" },
+        { 780, 431, false, "gap between FX and ALL" },
+        { 760, 431, false, "right, after the riser" },
+    };
+
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE (p.where);
+        const auto pixel = image.getPixelAt (p.x, p.y);
+        if (p.lit)
+        {
+            EXPECT_TRUE (coloursNear (pixel, link));
+        }
+        else
+        {
+            EXPECT_FALSE (coloursNear (pixel, link, 20));
+        }
+    }
+}
+
 TEST_F (MainComponentTest, EveryBoundControlFollowsItsParameterAndMovesIt)
 {
     int checked = 0;
