@@ -273,6 +273,30 @@ TEST_F (MainComponentTest, RandomizerLinksJoinEveryButtonToTheAmountKnob)
     }
 }
 
+TEST_F (MainComponentTest, ALongPresetNameStopsBeforeTheBarsButtons)
+{
+    // The name and its click area end where the last third of the bar begins
+    // (x = 466); "<", ">" and "S" stand at 471, 500 and 529, 20 wide.
+    auto& name = *surface->presetNameLabel;
+    name.setText ({}, juce::dontSendNotification);
+    const auto empty = render (*surface);
+
+    name.setText ("SHIMMERING_PING_PONG_TAPE_WOBBLE_LEAD_WIDE", juce::dontSendNotification);
+    const auto named = render (*surface);
+
+    const auto changedIn = [&] (int x0, int x1)
+    {
+        int changed = 0;
+        for (int y = 373; y < 399; ++y)
+            for (int x = x0; x < x1; ++x)
+                changed += named.getPixelAt (x, y) != empty.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+
+    EXPECT_GT (changedIn (289, 466), 100) << "the name is drawn";
+    EXPECT_EQ (changedIn (466, 558), 0) << "nothing of it around or between the buttons";
+}
+
 TEST_F (MainComponentTest, EveryBoundControlFollowsItsParameterAndMovesIt)
 {
     int checked = 0;
