@@ -297,6 +297,44 @@ TEST_F (MainComponentTest, ALongPresetNameStopsBeforeTheBarsButtons)
     EXPECT_EQ (changedIn (466, 558), 0) << "nothing of it around or between the buttons";
 }
 
+TEST_F (MainComponentTest, ClicksReachTheControlLyingOnTop)
+{
+    surface->setVisible (true); // as the editor shows it
+    const auto hit = [this] (int x, int y) { return surface->getComponentAt (x, y); };
+    const auto within = [] (juce::Component* hitComponent, juce::Component& expected)
+    { return hitComponent == &expected || expected.isParentOf (hitComponent); };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE ("chain " + std::to_string (i + 1));
+        const auto y0 = 35 + 112 * i;
+        EXPECT_EQ (hit (50, y0 + 12), surface->chainMenuButtons[i]) << "the header opens the chain menu";
+        EXPECT_EQ (hit (420, y0 + 60), surface->chainPanels[i]) << "the link line lets clicks through";
+    }
+
+    EXPECT_EQ (hit (35, 432), surface->filterModeSlider.get()) << "a drag on the filter display moves the mode";
+    EXPECT_EQ (hit (230, 383), surface->gainSlider.get()) << "a drag on the gain text moves the gain";
+    EXPECT_EQ (hit (300, 385), surface->presetListButton.get()) << "the preset name opens the browser";
+    EXPECT_EQ (hit (640, 416), surface->randomizerPanel.get()) << "randomizer links let clicks through";
+
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE ("LFO " + std::to_string (k + 1));
+        EXPECT_EQ (hit (210 * k + 175, 544), surface->lfoWaveSliders[k]) << "a drag on the wave display moves the wave";
+        EXPECT_EQ (hit (210 * k + 70, 544), surface->lfoPanels[k]);
+    }
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ (hit (280 + 140 * m, 622), surface->macroKnobs[m]) << "the macro's number lets clicks through";
+
+    // The overlays cover what lies beneath them while they are shown.
+    surface->presetSelector->setVisible (true);
+    EXPECT_TRUE (within (hit (773, 440), *surface->presetSelector));
+    surface->modMatrix->setVisible (true);
+    EXPECT_TRUE (within (hit (773, 440), *surface->modMatrix));
+    EXPECT_TRUE (within (hit (42, 100), *surface->modMatrix));
+    EXPECT_EQ (hit (824, 17), surface->matrixButton.get()) << "the header stays reachable";
+}
+
 TEST_F (MainComponentTest, EveryBoundControlFollowsItsParameterAndMovesIt)
 {
     int checked = 0;
