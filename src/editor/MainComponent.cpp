@@ -294,8 +294,11 @@ void MainComponent::buildPresetBar()
 void MainComponent::buildRandomizer()
 {
     addOwned (randomizerPanel, makePanel (true, false));
+    // LFO and MATRIX on the left, FX and ALL on the right, each joined to the
+    // amount knob by an elbow. The knob sits between the two rows of buttons,
+    // so the MATRIX and FX elbows rise from left to right and the other two fall.
     for (int i = 0; i < 4; ++i)
-        addOwned (randomizerLinks, std::make_unique<velm::ParameterLinkDecoration> (randomizerColour, false))->elbowTopFirst = true;
+        addOwned (randomizerLinks, std::make_unique<velm::ParameterLinkDecoration> (randomizerColour, false))->elbowTopFirst = i == 0 || i == 3;
     addOwned (randomizerHeader, std::make_unique<velm::PanelHeaderLabel> ("RANDOMIZER", randomizerColour));
 
     for (auto [member, text] : { std::pair { &randomizeFxButton, "FX" }, { &randomizeLfoButton, "LFO" },

@@ -103,9 +103,12 @@ void MainComponent::resized()
         const auto inner = Rect (bar.getX() + 4, bar.getY() + m.panelGap, bar.getWidth() - 8, bar.getHeight() - 4);
         presetNameLabel->setBounds (inner);
 
-        // The name's click area ends where the last third, with the three small buttons, begins.
+        // The name's click area ends where the last third, with the three small buttons, begins;
+        // so does its text, so that a long name is shortened instead of running behind the buttons.
         const auto lastThird = bar.getX() + (bar.getWidth() / 3) * 2;
         presetListButton->setBounds (inner.withRight (lastThird + 1));
+        const auto nameBorder = presetNameLabel->getBorderSize();
+        presetNameLabel->setBorderSize ({ nameBorder.getTop(), nameBorder.getLeft(), nameBorder.getBottom(), inner.getRight() - lastThird });
         const auto buttonY = bar.getY() + m.panelGap + (bar.getHeight() - m.panelGap - 20) / 2;
         previousPresetButton->setBounds (lastThird + 5, buttonY, 20, 20);
         nextPresetButton->setBounds (lastThird + 5 + 29, buttonY, 20, 20);

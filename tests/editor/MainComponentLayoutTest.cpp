@@ -226,6 +226,115 @@ TEST_F (MainComponentTest, SectionsTakeTheirColours)
     EXPECT_EQ (surface->filterModeSlider->getAlpha(), 0.0f);
 }
 
+TEST_F (MainComponentTest, RandomizerLinksJoinEveryButtonToTheAmountKnob)
+{
+    // The knob's centre row is y = 432; the buttons' centre rows are 416 (LFO,
+    // FX) and 447 (MATRIX, ALL). Each elbow runs along its button's row from
+    // the button's inner edge to x = 652 (left) or 745 (right), turns, and
+    // runs along the knob's row; nothing is drawn in the gaps between buttons.
+    const auto image = render (*surface);
+    const auto link = randomizerColour.withBrightness (0.5f);
+
+    struct Point
+    {
+        int x, y;
+        bool lit;
+        const char* where;
+    };
+    const Point points[] = {
+        { 640, 416, true, "LFO: right of its button" },
+        { 640, 446, true, "MATRIX: right of its button" },
+        { 755, 416, true, "FX: left of its button" },
+        { 755, 446, true, "ALL: left of its button" },
+        { 652, 424, true, "left riser, upper half" },
+        { 652, 440, true, "left riser, lower half" },
+        { 745, 424, true, "right riser, upper half" },
+        { 745, 440, true, "right riser, lower half" },
+        { 665, 431, true, "left, into the knob" },
+        { 730, 432, true, "right, out of the knob" },
+        { 615, 432, false, "gap between LFO and MATRIX" },
+        { 640, 432, false, "left, before the riser" },
+        { 780, 431, false, "gap between FX and ALL" },
+        { 760, 431, false, "right, after the riser" },
+    };
+
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE (p.where);
+        const auto pixel = image.getPixelAt (p.x, p.y);
+        if (p.lit)
+        {
+            EXPECT_TRUE (coloursNear (pixel, link));
+        }
+        else
+        {
+            EXPECT_FALSE (coloursNear (pixel, link, 20));
+        }
+    }
+}
+
+TEST_F (MainComponentTest, ALongPresetNameStopsBeforeTheBarsButtons)
+{
+    // The name and its click area end where the last third of the bar begins
+    // (x = 466); "<", ">" and "S" stand at 471, 500 and 529, 20 wide.
+    auto& name = *surface->presetNameLabel;
+    name.setText ({}, juce::dontSendNotification);
+    const auto empty = render (*surface);
+
+    name.setText ("SHIMMERING_PING_PONG_TAPE_WOBBLE_LEAD_WIDE", juce::dontSendNotification);
+    const auto named = render (*surface);
+
+    const auto changedIn = [&] (int x0, int x1)
+    {
+        int changed = 0;
+        for (int y = 373; y < 399; ++y)
+            for (int x = x0; x < x1; ++x)
+                changed += named.getPixelAt (x, y) != empty.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+
+    EXPECT_GT (changedIn (289, 466), 100) << "the name is drawn";
+    EXPECT_EQ (changedIn (466, 558), 0) << "nothing of it around or between the buttons";
+}
+
+TEST_F (MainComponentTest, ClicksReachTheControlLyingOnTop)
+{
+    surface->setVisible (true); // as the editor shows it
+    const auto hit = [this] (int x, int y) { return surface->getComponentAt (x, y); };
+    const auto within = [] (juce::Component* hitComponent, juce::Component& expected)
+    { return hitComponent == &expected || expected.isParentOf (hitComponent); };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE ("chain " + std::to_string (i + 1));
+        const auto y0 = 35 + 112 * i;
+        EXPECT_EQ (hit (50, y0 + 12), surface->chainMenuButtons[i]) << "the header opens the chain menu";
+        EXPECT_EQ (hit (420, y0 + 60), surface->chainPanels[i]) << "the link line lets clicks through";
+    }
+
+    EXPECT_EQ (hit (35, 432), surface->filterModeSlider.get()) << "a drag on the filter display moves the mode";
+    EXPECT_EQ (hit (230, 383), surface->gainSlider.get()) << "a drag on the gain text moves the gain";
+    EXPECT_EQ (hit (300, 385), surface->presetListButton.get()) << "the preset name opens the browser";
+    EXPECT_EQ (hit (640, 416), surface->randomizerPanel.get()) << "randomizer links let clicks through";
+
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE ("LFO " + std::to_string (k + 1));
+        EXPECT_EQ (hit (210 * k + 175, 544), surface->lfoWaveSliders[k]) << "a drag on the wave display moves the wave";
+        EXPECT_EQ (hit (210 * k + 70, 544), surface->lfoPanels[k]);
+    }
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ (hit (280 + 140 * m, 622), surface->macroKnobs[m]) << "the macro's number lets clicks through";
+
+    // The overlays cover what lies beneath them while they are shown.
+    surface->presetSelector->setVisible (true);
+    EXPECT_TRUE (within (hit (773, 440), *surface->presetSelector));
+    surface->modMatrix->setVisible (true);
+    EXPECT_TRUE (within (hit (773, 440), *surface->modMatrix));
+    EXPECT_TRUE (within (hit (42, 100), *surface->modMatrix));
+    EXPECT_EQ (hit (824, 17), surface->matrixButton.get()) << "the header stays reachable";
+}
+
 TEST_F (MainComponentTest, EveryBoundControlFollowsItsParameterAndMovesIt)
 {
     int checked = 0;

@@ -120,6 +120,52 @@ TEST_F (SurfaceWidgetsTest, HoverHighlightsRowAndColumnAndKeepsThemWhenTheMouseL
     EXPECT_EQ (matrix.getHoveredColumn(), 3);
 }
 
+TEST_F (SurfaceWidgetsTest, TheMatrixGridIsFramedStripedAndHighlightedAsItsMeasuresSay)
+{
+    // 840 × 625: rows of 18 from y = 5 (row 0 holds the column headers), columns
+    // of 92 from x = 5. Points lie in the gaps between labels and cell bars.
+    auto& matrix = *surface->modMatrix;
+    matrix.setVisible (true);
+    matrix.updateHover ({ 97 + 92 * 2 + 40, 27 + 18 * 3 + 3 }); // column 3, row 4: x 281..372, y 77..94
+
+    const auto black = juce::Colour (0xff000000);
+    const auto grid = blend (black, velm::paletteDark, 0x80);
+    const auto stripe = blend (grid, juce::Colours::white, 0x0d);
+    const auto lifted = [] (juce::Colour c) { return blend (c, juce::Colours::white, 0x33); };
+
+    struct Point
+    {
+        int x, y;
+        juce::Colour expected;
+        const char* where;
+    };
+    const Point points[] = {
+        { 0, 300, velm::palettePanel, "frame, left" },
+        { 1, 300, velm::palettePanel, "frame, left, second pixel" },
+        { 839, 300, velm::palettePanel, "frame, right" },
+        { 420, 624, velm::palettePanel, "frame, bottom" },
+        { 3, 300, black, "margin inside the frame" },
+        { 140, 24, stripe, "first target row: striped" },
+        { 140, 42, grid, "second target row: plain" },
+        { 140, 60, stripe, "third target row: striped" },
+        { 140, 5 + 18 * 31 + 1, stripe, "31st target row: striped" },
+        { 140, 5 + 18 * 32 + 1, grid, "32nd target row: plain" },
+        { 140, 608, grid, "below the last row" },
+        { 140, 78, lifted (grid), "hovered row, outside the hovered column" },
+        { 300, 60, lifted (stripe), "hovered column on a striped row" },
+        { 300, 78, lifted (lifted (grid)), "where row and column cross the two add up" },
+        { 300, 619, lifted (grid), "hovered column reaches the bottom margin" },
+        { 300, 620, black, "but not into it" },
+    };
+
+    const auto image = render (matrix);
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE (p.where);
+        EXPECT_TRUE (coloursNear (image.getPixelAt (p.x, p.y), p.expected));
+    }
+}
+
 //==============================================================================
 TEST_F (SurfaceWidgetsTest, MidiMenuRequestsAssignAndClearThroughTheMapper)
 {
