@@ -249,9 +249,9 @@ void MainComponent::savePresetTo (juce::File file)
     processor.currentPresetFile = file.getFullPathName();
     presetJustSaved = true;
 
-    presetSelector->getContents().refresh();
-    presetSelector->getTree().refresh();
-    presetSelector->getTree().setSelectedFile (file);
+    // Selecting the file loads it again through selectionChanged, which then
+    // skips the signal reset once.
+    presetSelector->refreshAndSelect (file);
 
     if (file.getParentDirectory() == CorvaneAudioProcessor::getMidiPresetsDirectory())
         processor.refreshMidiPresetFiles();

@@ -254,6 +254,36 @@ TEST_F (CommandsTest, SavingAddsTheExtensionAndNamesTheCurrentPreset)
     processor.refreshMidiPresetFiles();
 }
 
+TEST_F (CommandsTest, ASavedPresetStaysSelectedInTheOpenList)
+{
+    // A save rescans the open list. The rescan rebuilds the tree's rows: the
+    // saved file must be the selected row after it, loaded through that
+    // selection (which clears the just-saved flag).
+    const auto presets = CorvaneAudioProcessor::getPresetsDirectory();
+    presets.createDirectory();
+    for (const auto* name : { "Aa", "Bb", "Cc", "Dd" })
+        writePreset (presets, name, 2.0f);
+    auto& tree = surface->presetSelector->getTree();
+    surface->presetSelector->getContents().refresh();
+    surface->presetSelector->setVisible (true);
+    settle (300);
+    tree.setSelectedFile (presets.getChildFile ("Bb.cvp"));
+    settle (100);
+    ASSERT_EQ (tree.getSelectedFile (0), presets.getChildFile ("Bb.cvp"));
+
+    for (int round = 0; round < 5; ++round)
+    {
+        const auto saved = presets.getChildFile ("Saved " + juce::String (round) + ".cvp");
+        surface->savePresetTo (saved.withFileExtension ({}));
+        settle (300);
+        EXPECT_EQ (tree.getSelectedFile (0), saved) << "round " << round;
+        EXPECT_FALSE (surface->presetJustSaved) << "the selection loaded the saved file";
+    }
+
+    for (const auto* name : { "Aa", "Bb", "Cc", "Dd", "Saved 0", "Saved 1", "Saved 2", "Saved 3", "Saved 4" })
+        presets.getChildFile (juce::String (name) + ".cvp").deleteFile();
+}
+
 TEST_F (CommandsTest, PreviousAndNextWrapAroundTheFolder)
 {
     const auto a = writePreset (folder, "A_First", 1.0f);
