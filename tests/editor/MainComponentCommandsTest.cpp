@@ -1,6 +1,8 @@
 #include "editor/SurfaceTest.h"
 #include "support/ScratchFile.h"
 
+#include <functional>
+
 namespace corvane::test
 {
 namespace
@@ -191,6 +193,56 @@ TEST_F (CommandsTest, InitializeSendsOneGesturePerParameterUnlessTheHostIsLive)
         EXPECT_EQ (host.ended, expected) << "live " << live;
     }
     processor.removeListener (&host);
+}
+
+TEST_F (CommandsTest, UndoTakesBackOneCommandAndNotTheEditBeforeIt)
+{
+    struct Command
+    {
+        const char* name;
+        std::function<void (Corvane::MainComponent&)> run;
+    };
+    const Command commands[] = {
+        { "FX", [] (auto& s) { s.buttonClicked (s.randomizeFxButton.get()); } },
+        { "LFO", [] (auto& s) { s.buttonClicked (s.randomizeLfoButton.get()); } },
+        { "MATRIX", [] (auto& s) { s.buttonClicked (s.randomizeMatrixButton.get()); } },
+        { "ALL", [] (auto& s) { s.buttonClicked (s.randomizeAllButton.get()); } },
+        { "PASTE SETTINGS", [] (auto& s) { s.handleChainMenuResult (0, Corvane::MainComponent::copySettingsID);
+                                           s.handleChainMenuResult (2, Corvane::MainComponent::pasteSettingsID); } },
+        { "INITIALIZE PARAMETERS", [] (auto& s) { s.handleConfigMenuResult (Corvane::MainComponent::initializeParametersID, true); } },
+    };
+
+    const auto allValues = [this]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    };
+
+    processor.randomizer->setAmount (1.0f);
+    for (const auto& command : commands)
+    {
+        // A routing in use for the matrix randomizer, chains that differ for the paste.
+        set ("Matrix_LFO_1_to_Delay_1_Time", 60.0f);
+        set ("Pitch_Shifter_1_Pitch", 5.0f);
+        set ("Pitch_Shifter_3_Pitch", -5.0f);
+        processor.parameters.copyState();
+
+        // An edit through a control (its own undo step), then the command.
+        surface->levelKnobs[0]->setValue (-3.0, juce::sendNotificationSync);
+        processor.parameters.copyState();
+        const auto before = allValues();
+
+        command.run (*surface);
+        processor.parameters.copyState();
+        EXPECT_NE (allValues(), before) << command.name << " changes something";
+
+        surface->handleConfigMenuResult (Corvane::MainComponent::undoID, true);
+        EXPECT_EQ (allValues(), before) << command.name << ": undo gives back the state before the command";
+        EXPECT_FLOAT_EQ (valueOf ("Gainer_1_Gain"), -3.0f) << command.name << ": the edit before it stays";
+        surface->levelKnobs[0]->setValue (0.0, juce::sendNotificationSync);
+    }
 }
 
 //==============================================================================
