@@ -78,6 +78,15 @@ void MainComponent::selectionChanged()
     loadFromSelector (presetSelector->getTree().getSelectedFile (0));
 }
 
+void MainComponent::fileClicked (const juce::File& file, const juce::MouseEvent&)
+{
+    // A click on the row that is already selected changes no selection; it
+    // still picks that preset when another one has been loaded since (by "<",
+    // ">" or a program change). A click that selected the row has loaded it.
+    if (file == presetSelector->getTree().getSelectedFile (0) && file.getFullPathName() != processor.currentPresetFile)
+        loadFromSelector (file);
+}
+
 //==============================================================================
 juce::PopupMenu MainComponent::createConfigMenu() const
 {

@@ -336,6 +336,43 @@ TEST_F (CommandsTest, ASavedPresetStaysSelectedInTheOpenList)
         presets.getChildFile (juce::String (name) + ".cvp").deleteFile();
 }
 
+TEST_F (CommandsTest, ClickingTheHighlightedPresetLoadsItAfterAStep)
+{
+    const auto presets = CorvaneAudioProcessor::getPresetsDirectory();
+    presets.createDirectory();
+    const auto first = writePreset (presets, "Aa_Click", 3.0f);
+    const auto second = writePreset (presets, "Ab_Click", 6.0f);
+    auto& tree = surface->presetSelector->getTree();
+    surface->presetSelector->getContents().refresh();
+    settle (300);
+
+    const auto click = [&] (const juce::File& file)
+    { surface->fileClicked (file, mouseEventOn (*surface->presetSelector, {}, juce::ModifierKeys::leftButtonModifier)); };
+
+    // Selected by a click: loaded once by the selection; the click adds nothing.
+    tree.setSelectedFile (first);
+    settle (50);
+    ASSERT_EQ (processor.currentPresetFile, first.getFullPathName());
+    set ("Delay_1_Mix", 44.0f);
+    click (first);
+    EXPECT_FLOAT_EQ (valueOf ("Delay_1_Mix"), 44.0f) << "not loaded a second time";
+
+    // ">" moves on while the row stays highlighted: clicking it picks it again.
+    surface->stepPreset (true);
+    ASSERT_EQ (processor.currentPresetName, "Ab_Click");
+    ASSERT_EQ (tree.getSelectedFile (0), first);
+    click (first);
+    EXPECT_EQ (processor.currentPresetName, "Aa_Click");
+    EXPECT_FLOAT_EQ (valueOf ("Pitch_Shifter_1_Pitch"), 3.0f);
+
+    // A row that is not the selected one is left to the selection.
+    click (second);
+    EXPECT_EQ (processor.currentPresetName, "Aa_Click");
+
+    first.deleteFile();
+    second.deleteFile();
+}
+
 TEST_F (CommandsTest, PreviousAndNextWrapAroundTheFolder)
 {
     const auto a = writePreset (folder, "A_First", 1.0f);
