@@ -9,6 +9,23 @@ namespace Corvane
 // loop is a classic way to hang a Linux host); each hands its result to a
 // handler that tests can call directly.
 
+namespace
+{
+    /** Runs a command as one step of the undo history. The tree records
+        parameter changes there on its own timer, and a control's edit opens a
+        step only when it starts: recording what is pending on both sides of
+        the command keeps its changes apart, so UNDO takes back the command
+        and not the edit before it. */
+    template <typename Command>
+    void asOneUndoStep (CorvaneAudioProcessor& processor, Command&& command)
+    {
+        processor.parameters.copyState();
+        processor.undoManager.beginNewTransaction();
+        command();
+        processor.parameters.copyState();
+    }
+} // namespace
+
 juce::String MainComponent::presetNameOf (const juce::File& file)
 {
     return file.getFileNameWithoutExtension();
@@ -25,17 +42,20 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == previousPresetButton.get())
         stepPreset (false);
     else if (button == randomizeFxButton.get())
-        randomizer.randomizeGroup (0, randomizer.getAmount());
+        asOneUndoStep (processor, [&] { randomizer.randomizeGroup (0, randomizer.getAmount()); });
     else if (button == randomizeLfoButton.get())
-        randomizer.randomizeGroup (1, randomizer.getAmount());
+        asOneUndoStep (processor, [&] { randomizer.randomizeGroup (1, randomizer.getAmount()); });
     else if (button == randomizeMatrixButton.get())
-        randomizer.randomizeUsedMatrix (randomizer.getAmount());
+        asOneUndoStep (processor, [&] { randomizer.randomizeUsedMatrix (randomizer.getAmount()); });
     else if (button == randomizeAllButton.get())
     {
-        const auto amount = randomizer.getAmount();
-        randomizer.randomizeGroup (0, amount);
-        randomizer.randomizeGroup (1, amount);
-        randomizer.randomizeUsedMatrix (amount);
+        asOneUndoStep (processor, [&]
+                       {
+                           const auto amount = randomizer.getAmount();
+                           randomizer.randomizeGroup (0, amount);
+                           randomizer.randomizeGroup (1, amount);
+                           randomizer.randomizeUsedMatrix (amount);
+                       });
     }
     else if (button == matrixButton.get())
         toggleMatrix();
@@ -56,6 +76,15 @@ void MainComponent::sliderValueChanged (juce::Slider* slider)
 void MainComponent::selectionChanged()
 {
     loadFromSelector (presetSelector->getTree().getSelectedFile (0));
+}
+
+void MainComponent::fileClicked (const juce::File& file, const juce::MouseEvent&)
+{
+    // A click on the row that is already selected changes no selection; it
+    // still picks that preset when another one has been loaded since (by "<",
+    // ">" or a program change). A click that selected the row has loaded it.
+    if (file == presetSelector->getTree().getSelectedFile (0) && file.getFullPathName() != processor.currentPresetFile)
+        loadFromSelector (file);
 }
 
 //==============================================================================
@@ -109,7 +138,7 @@ void MainComponent::handleConfigMenuResult (int result, bool scopeWasEnabled)
             juce::File (CorvaneAudioProcessor::openCrashLog()).revealToUser();
             break;
         case initializeParametersID:
-            initializeParameters();
+            asOneUndoStep (processor, [this] { initializeParameters(); });
             break;
         case saveMidiMapID:
             ccMapperUI->saveMidiMap();
@@ -172,7 +201,7 @@ void MainComponent::handleChainMenuResult (int chain, int result)
     if (result == copySettingsID)
         copiedChain = chain;
     else if (result == pasteSettingsID && copiedChain >= 0)
-        pasteChain (copiedChain, chain);
+        asOneUndoStep (processor, [&] { pasteChain (copiedChain, chain); });
 }
 
 void MainComponent::pasteChain (int source, int target)
@@ -249,9 +278,9 @@ void MainComponent::savePresetTo (juce::File file)
     processor.currentPresetFile = file.getFullPathName();
     presetJustSaved = true;
 
-    presetSelector->getContents().refresh();
-    presetSelector->getTree().refresh();
-    presetSelector->getTree().setSelectedFile (file);
+    // Selecting the file loads it again through selectionChanged, which then
+    // skips the signal reset once.
+    presetSelector->refreshAndSelect (file);
 
     if (file.getParentDirectory() == CorvaneAudioProcessor::getMidiPresetsDirectory())
         processor.refreshMidiPresetFiles();

@@ -1,6 +1,8 @@
 #include "editor/SurfaceTest.h"
 #include "support/ScratchFile.h"
 
+#include <functional>
+
 namespace corvane::test
 {
 namespace
@@ -193,6 +195,56 @@ TEST_F (CommandsTest, InitializeSendsOneGesturePerParameterUnlessTheHostIsLive)
     processor.removeListener (&host);
 }
 
+TEST_F (CommandsTest, UndoTakesBackOneCommandAndNotTheEditBeforeIt)
+{
+    struct Command
+    {
+        const char* name;
+        std::function<void (Corvane::MainComponent&)> run;
+    };
+    const Command commands[] = {
+        { "FX", [] (auto& s) { s.buttonClicked (s.randomizeFxButton.get()); } },
+        { "LFO", [] (auto& s) { s.buttonClicked (s.randomizeLfoButton.get()); } },
+        { "MATRIX", [] (auto& s) { s.buttonClicked (s.randomizeMatrixButton.get()); } },
+        { "ALL", [] (auto& s) { s.buttonClicked (s.randomizeAllButton.get()); } },
+        { "PASTE SETTINGS", [] (auto& s) { s.handleChainMenuResult (0, Corvane::MainComponent::copySettingsID);
+                                           s.handleChainMenuResult (2, Corvane::MainComponent::pasteSettingsID); } },
+        { "INITIALIZE PARAMETERS", [] (auto& s) { s.handleConfigMenuResult (Corvane::MainComponent::initializeParametersID, true); } },
+    };
+
+    const auto allValues = [this]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    };
+
+    processor.randomizer->setAmount (1.0f);
+    for (const auto& command : commands)
+    {
+        // A routing in use for the matrix randomizer, chains that differ for the paste.
+        set ("Matrix_LFO_1_to_Delay_1_Time", 60.0f);
+        set ("Pitch_Shifter_1_Pitch", 5.0f);
+        set ("Pitch_Shifter_3_Pitch", -5.0f);
+        processor.parameters.copyState();
+
+        // An edit through a control (its own undo step), then the command.
+        surface->levelKnobs[0]->setValue (-3.0, juce::sendNotificationSync);
+        processor.parameters.copyState();
+        const auto before = allValues();
+
+        command.run (*surface);
+        processor.parameters.copyState();
+        EXPECT_NE (allValues(), before) << command.name << " changes something";
+
+        surface->handleConfigMenuResult (Corvane::MainComponent::undoID, true);
+        EXPECT_EQ (allValues(), before) << command.name << ": undo gives back the state before the command";
+        EXPECT_FLOAT_EQ (valueOf ("Gainer_1_Gain"), -3.0f) << command.name << ": the edit before it stays";
+        surface->levelKnobs[0]->setValue (0.0, juce::sendNotificationSync);
+    }
+}
+
 //==============================================================================
 TEST_F (CommandsTest, PasteCopiesTheSourceChainAsItIsAtPasteTime)
 {
@@ -252,6 +304,73 @@ TEST_F (CommandsTest, SavingAddsTheExtensionAndNamesTheCurrentPreset)
     EXPECT_TRUE (processor.midiPresetFiles.contains ("zz_Test_Program.cvp"));
     midi.getChildFile ("zz_Test_Program.cvp").deleteFile();
     processor.refreshMidiPresetFiles();
+}
+
+TEST_F (CommandsTest, ASavedPresetStaysSelectedInTheOpenList)
+{
+    // A save rescans the open list. The rescan rebuilds the tree's rows: the
+    // saved file must be the selected row after it, loaded through that
+    // selection (which clears the just-saved flag).
+    const auto presets = CorvaneAudioProcessor::getPresetsDirectory();
+    presets.createDirectory();
+    for (const auto* name : { "Aa", "Bb", "Cc", "Dd" })
+        writePreset (presets, name, 2.0f);
+    auto& tree = surface->presetSelector->getTree();
+    surface->presetSelector->getContents().refresh();
+    surface->presetSelector->setVisible (true);
+    settle (300);
+    tree.setSelectedFile (presets.getChildFile ("Bb.cvp"));
+    settle (100);
+    ASSERT_EQ (tree.getSelectedFile (0), presets.getChildFile ("Bb.cvp"));
+
+    for (int round = 0; round < 5; ++round)
+    {
+        const auto saved = presets.getChildFile ("Saved " + juce::String (round) + ".cvp");
+        surface->savePresetTo (saved.withFileExtension ({}));
+        settle (300);
+        EXPECT_EQ (tree.getSelectedFile (0), saved) << "round " << round;
+        EXPECT_FALSE (surface->presetJustSaved) << "the selection loaded the saved file";
+    }
+
+    for (const auto* name : { "Aa", "Bb", "Cc", "Dd", "Saved 0", "Saved 1", "Saved 2", "Saved 3", "Saved 4" })
+        presets.getChildFile (juce::String (name) + ".cvp").deleteFile();
+}
+
+TEST_F (CommandsTest, ClickingTheHighlightedPresetLoadsItAfterAStep)
+{
+    const auto presets = CorvaneAudioProcessor::getPresetsDirectory();
+    presets.createDirectory();
+    const auto first = writePreset (presets, "Aa_Click", 3.0f);
+    const auto second = writePreset (presets, "Ab_Click", 6.0f);
+    auto& tree = surface->presetSelector->getTree();
+    surface->presetSelector->getContents().refresh();
+    settle (300);
+
+    const auto click = [&] (const juce::File& file)
+    { surface->fileClicked (file, mouseEventOn (*surface->presetSelector, {}, juce::ModifierKeys::leftButtonModifier)); };
+
+    // Selected by a click: loaded once by the selection; the click adds nothing.
+    tree.setSelectedFile (first);
+    settle (50);
+    ASSERT_EQ (processor.currentPresetFile, first.getFullPathName());
+    set ("Delay_1_Mix", 44.0f);
+    click (first);
+    EXPECT_FLOAT_EQ (valueOf ("Delay_1_Mix"), 44.0f) << "not loaded a second time";
+
+    // ">" moves on while the row stays highlighted: clicking it picks it again.
+    surface->stepPreset (true);
+    ASSERT_EQ (processor.currentPresetName, "Ab_Click");
+    ASSERT_EQ (tree.getSelectedFile (0), first);
+    click (first);
+    EXPECT_EQ (processor.currentPresetName, "Aa_Click");
+    EXPECT_FLOAT_EQ (valueOf ("Pitch_Shifter_1_Pitch"), 3.0f);
+
+    // A row that is not the selected one is left to the selection.
+    click (second);
+    EXPECT_EQ (processor.currentPresetName, "Aa_Click");
+
+    first.deleteFile();
+    second.deleteFile();
 }
 
 TEST_F (CommandsTest, PreviousAndNextWrapAroundTheFolder)

@@ -186,5 +186,44 @@ TEST_F (EditorByHandTest, KnobsMenusPagesAndPresetsAnswerTheMouseAndKeys)
     EXPECT_EQ (presetName(), first);
 }
 
+TEST_F (EditorByHandTest, ThePresetListLoadsTheRowThatIsClicked)
+{
+    // The list shows the presets folder's entries in natural order, 22 units a
+    // row from y = 55 (the tree below the panel's title strip).
+    juce::StringArray entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (presets, false, "*", juce::File::findFilesAndDirectories))
+        entries.add (entry.getFile().getFileName());
+    entries.sortNatural();
+    const auto row = [&] (const juce::String& name) { return at (680, 55 + 22 * entries.indexOf (name) + 11); };
+
+    juce::StringArray presetFiles;
+    for (const auto& name : entries)
+        if (name.endsWith (".cvp"))
+            presetFiles.add (name);
+    ASSERT_GE (presetFiles.size(), 2) << "the test home holds presets";
+    const auto picked = presetFiles[0];
+
+    const auto presetName = [this]
+    {
+        auto xml = savedState();
+        auto* metadata = xml != nullptr ? xml->getChildByName ("Preset_Metadata") : nullptr;
+        return metadata != nullptr ? metadata->getStringAttribute ("Preset_Name") : juce::String();
+    };
+
+    xdotool ("mousemove " + at (370, 385) + " click 1"); // the preset name opens the list
+    xdotool ("mousemove " + row (picked) + " click 1");
+    screenshot ("list-1-picked");
+    EXPECT_EQ (presetName(), picked.upToLastOccurrenceOf (".", false, false));
+
+    xdotool ("mousemove " + at (510, 386) + " click 1"); // ">"
+    screenshot ("list-2-next");
+    ASSERT_NE (presetName(), picked.upToLastOccurrenceOf (".", false, false));
+
+    // The row is still highlighted; clicking it picks that preset again.
+    xdotool ("mousemove " + row (picked) + " click 1");
+    screenshot ("list-3-picked-again");
+    EXPECT_EQ (presetName(), picked.upToLastOccurrenceOf (".", false, false));
+}
+
 } // namespace
 } // namespace corvane::test

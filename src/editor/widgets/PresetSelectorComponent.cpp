@@ -12,6 +12,7 @@ PresetSelectorComponent::PresetSelectorComponent (const juce::File& folder)
 
     contents = std::make_unique<juce::DirectoryContentsList> (nullptr, scanThread);
     contents->setDirectory (folder == juce::File() ? CorvaneAudioProcessor::getPresetsDirectory() : folder, true, true);
+    contents->addChangeListener (&scanListener);
 
     tree = std::make_unique<juce::FileTreeComponent> (*contents);
     tree->setColour (juce::TreeView::backgroundColourId, juce::Colour (0xcc000000));
@@ -34,6 +35,7 @@ PresetSelectorComponent::~PresetSelectorComponent()
 {
     // The scan must be over before the list it fills and the tree showing it go.
     scanThread.stopThread (5000);
+    contents->removeChangeListener (&scanListener);
     closeButton.reset();
     tree.reset();
     contents.reset();
@@ -54,6 +56,45 @@ void PresetSelectorComponent::resized()
     tree->setBounds (2, 18, innerWidth, juce::jmax (getHeight() - 20, 0));
     closeButton->setBounds (innerWidth - 14, 3, 14, 14);
     closeButton->toFront (false);
+}
+
+void PresetSelectorComponent::refreshAndSelect (const juce::File& file)
+{
+    fileToSelect = file;
+    contents->refresh();
+    tree->refresh();
+
+    // A missing folder is not scanned, so no end of scan will come.
+    if (! contents->getDirectory().isDirectory())
+        selectPendingFile();
+}
+
+void PresetSelectorComponent::scanChanged()
+{
+    if (fileToSelect == juce::File() || contents->isStillLoading())
+        return;
+
+    // Later, so that the tree has rebuilt its rows from this same message
+    // whichever of the list's listeners is told first.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PresetSelectorComponent> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->selectPendingFile();
+                                     });
+}
+
+void PresetSelectorComponent::selectPendingFile()
+{
+    const auto file = std::exchange (fileToSelect, juce::File());
+    if (file == juce::File())
+        return;
+
+    tree->setSelectedFile (file);
+
+    // In a closed sub-folder the first call only opens it and starts its
+    // scan; the second leaves the selection to the tree once that scan ends.
+    if (tree->getSelectedFile (0) != file)
+        tree->setSelectedFile (file);
 }
 
 void PresetSelectorComponent::buttonClicked (juce::Button* button)

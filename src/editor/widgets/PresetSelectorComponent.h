@@ -23,11 +23,30 @@ public:
     juce::DirectoryContentsList& getContents() noexcept { return *contents; }
     juce::TextButton& getCloseButton() noexcept { return *closeButton; }
 
+    /** Rescans the folder and selects `file` in the tree, which tells the
+        tree's listeners as a click would. The selection is made once the
+        rescan has ended: the tree rebuilds its rows then, and a row selected
+        earlier would be dropped with them. */
+    void refreshAndSelect (const juce::File& file);
+
 private:
+    /** Hears the end of a scan of the folder. */
+    struct ScanListener : juce::ChangeListener
+    {
+        explicit ScanListener (PresetSelectorComponent& o) : owner (o) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { owner.scanChanged(); }
+        PresetSelectorComponent& owner;
+    };
+
+    void scanChanged();
+    void selectPendingFile();
+
     juce::TimeSliceThread scanThread { "files" };
     std::unique_ptr<juce::DirectoryContentsList> contents;
     std::unique_ptr<juce::FileTreeComponent> tree;
     std::unique_ptr<juce::TextButton> closeButton;
+    ScanListener scanListener { *this };
+    juce::File fileToSelect;
 
     JUCE_DECLARE_NON_COPYABLE (PresetSelectorComponent)
 };
