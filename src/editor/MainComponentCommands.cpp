@@ -1,5 +1,6 @@
 #include "editor/MainComponent.h"
 
+#include "editor/UndoStep.h"
 #include "editor/widgets/OscilloscopeComponent.h"
 
 namespace Corvane
@@ -8,23 +9,6 @@ namespace Corvane
 // Menus and dialogs run asynchronously (a modal loop inside a host's event
 // loop is a classic way to hang a Linux host); each hands its result to a
 // handler that tests can call directly.
-
-namespace
-{
-    /** Runs a command as one step of the undo history. The tree records
-        parameter changes there on its own timer, and a control's edit opens a
-        step only when it starts: recording what is pending on both sides of
-        the command keeps its changes apart, so UNDO takes back the command
-        and not the edit before it. */
-    template <typename Command>
-    void asOneUndoStep (CorvaneAudioProcessor& processor, Command&& command)
-    {
-        processor.parameters.copyState();
-        processor.undoManager.beginNewTransaction();
-        command();
-        processor.parameters.copyState();
-    }
-} // namespace
 
 juce::String MainComponent::presetNameOf (const juce::File& file)
 {
@@ -42,14 +26,14 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == previousPresetButton.get())
         stepPreset (false);
     else if (button == randomizeFxButton.get())
-        asOneUndoStep (processor, [&] { randomizer.randomizeGroup (0, randomizer.getAmount()); });
+        velm::asOneUndoStep (processor.parameters, [&] { randomizer.randomizeGroup (0, randomizer.getAmount()); });
     else if (button == randomizeLfoButton.get())
-        asOneUndoStep (processor, [&] { randomizer.randomizeGroup (1, randomizer.getAmount()); });
+        velm::asOneUndoStep (processor.parameters, [&] { randomizer.randomizeGroup (1, randomizer.getAmount()); });
     else if (button == randomizeMatrixButton.get())
-        asOneUndoStep (processor, [&] { randomizer.randomizeUsedMatrix (randomizer.getAmount()); });
+        velm::asOneUndoStep (processor.parameters, [&] { randomizer.randomizeUsedMatrix (randomizer.getAmount()); });
     else if (button == randomizeAllButton.get())
     {
-        asOneUndoStep (processor, [&]
+        velm::asOneUndoStep (processor.parameters, [&]
                        {
                            const auto amount = randomizer.getAmount();
                            randomizer.randomizeGroup (0, amount);
@@ -138,7 +122,7 @@ void MainComponent::handleConfigMenuResult (int result, bool scopeWasEnabled)
             juce::File (CorvaneAudioProcessor::openCrashLog()).revealToUser();
             break;
         case initializeParametersID:
-            asOneUndoStep (processor, [this] { initializeParameters(); });
+            velm::asOneUndoStep (processor.parameters, [this] { initializeParameters(); });
             break;
         case saveMidiMapID:
             ccMapperUI->saveMidiMap();
@@ -201,7 +185,7 @@ void MainComponent::handleChainMenuResult (int chain, int result)
     if (result == copySettingsID)
         copiedChain = chain;
     else if (result == pasteSettingsID && copiedChain >= 0)
-        asOneUndoStep (processor, [&] { pasteChain (copiedChain, chain); });
+        velm::asOneUndoStep (processor.parameters, [&] { pasteChain (copiedChain, chain); });
 }
 
 void MainComponent::pasteChain (int source, int target)

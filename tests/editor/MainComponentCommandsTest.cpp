@@ -210,6 +210,7 @@ TEST_F (CommandsTest, UndoTakesBackOneCommandAndNotTheEditBeforeIt)
         { "PASTE SETTINGS", [] (auto& s) { s.handleChainMenuResult (0, Corvane::MainComponent::copySettingsID);
                                            s.handleChainMenuResult (2, Corvane::MainComponent::pasteSettingsID); } },
         { "INITIALIZE PARAMETERS", [] (auto& s) { s.handleConfigMenuResult (Corvane::MainComponent::initializeParametersID, true); } },
+        { "matrix RESET", [] (auto& s) { s.modMatrix->buttonClicked (&s.modMatrix->getResetButton()); } },
     };
 
     const auto allValues = [this]
@@ -243,6 +244,23 @@ TEST_F (CommandsTest, UndoTakesBackOneCommandAndNotTheEditBeforeIt)
         EXPECT_FLOAT_EQ (valueOf ("Gainer_1_Gain"), -3.0f) << command.name << ": the edit before it stays";
         surface->levelKnobs[0]->setValue (0.0, juce::sendNotificationSync);
     }
+}
+
+TEST_F (CommandsTest, UndoAfterTheMatrixResetBringsTheRoutingsBackAndKeepsTheEditBeforeIt)
+{
+    set ("Matrix_LFO_1_to_Delay_1_Time", 60.0f);
+    set ("Matrix_Macro_2_to_Gainer_3_Gain", -40.0f);
+    processor.parameters.copyState();
+    surface->levelKnobs[0]->setValue (-3.0, juce::sendNotificationSync);
+    processor.parameters.copyState();
+
+    surface->modMatrix->buttonClicked (&surface->modMatrix->getResetButton());
+    ASSERT_FLOAT_EQ (valueOf ("Matrix_LFO_1_to_Delay_1_Time"), 0.0f);
+
+    surface->handleConfigMenuResult (Corvane::MainComponent::undoID, true);
+    EXPECT_FLOAT_EQ (valueOf ("Matrix_LFO_1_to_Delay_1_Time"), 60.0f);
+    EXPECT_FLOAT_EQ (valueOf ("Matrix_Macro_2_to_Gainer_3_Gain"), -40.0f);
+    EXPECT_FLOAT_EQ (valueOf ("Gainer_1_Gain"), -3.0f);
 }
 
 //==============================================================================

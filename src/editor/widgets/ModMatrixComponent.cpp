@@ -1,5 +1,6 @@
 #include "editor/widgets/ModMatrixComponent.h"
 
+#include "editor/UndoStep.h"
 #include "editor/look/Palette.h"
 #include "editor/widgets/WidgetFactory.h"
 #include "modulation/Modulator.h"
@@ -143,7 +144,7 @@ void ModMatrixComponent::resized()
 void ModMatrixComponent::buttonClicked (juce::Button* button)
 {
     if (button == resetButton.get())
-        matrix->resetAll();
+        asOneUndoStep (*parameters, [this] { matrix->resetAll(); });
 }
 
 void ModMatrixComponent::timerCallback()
