@@ -277,9 +277,15 @@ void writeEditors (Snapshots& shots, const juce::File& preset)
         const auto suffix = juce::String (scale, 1);
         shots.write (*editor, "editor-" + suffix, 1.0f);
 
-        surface.toggleMatrix();
+        // Through the button, as a click does, so it shows its lit picture too.
+        const auto clickMatrixButton = [&surface]
+        {
+            surface.matrixButton->triggerClick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        };
+        clickMatrixButton();
         shots.write (*editor, "editor-matrix-" + suffix, 1.0f);
-        surface.toggleMatrix();
+        clickMatrixButton();
 
         surface.presetSelector->setVisible (true);
         for (int i = 0; i < 100 && surface.presetSelector->getContents().isStillLoading(); ++i)
