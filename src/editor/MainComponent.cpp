@@ -294,9 +294,10 @@ void MainComponent::buildPresetBar()
 void MainComponent::buildRandomizer()
 {
     addOwned (randomizerPanel, makePanel (true, false));
-    // LFO and MATRIX on the left, FX and ALL on the right, each joined to the
-    // amount knob by an elbow. The knob sits between the two rows of buttons,
-    // so the MATRIX and FX elbows rise from left to right and the other two fall.
+    // Links 0 and 1 join LFO (above) and MATRIX (below) on the left to the
+    // amount knob, 2 and 3 join it to FX (above) and ALL (below) on the right.
+    // The knob sits between the two rows of buttons, so MATRIX's and FX's
+    // elbows rise from left to right and the other two fall.
     for (int i = 0; i < 4; ++i)
         addOwned (randomizerLinks, std::make_unique<velm::ParameterLinkDecoration> (randomizerColour, false))->elbowTopFirst = i == 0 || i == 3;
     addOwned (randomizerHeader, std::make_unique<velm::PanelHeaderLabel> ("RANDOMIZER", randomizerColour));

@@ -34,12 +34,12 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == randomizeAllButton.get())
     {
         velm::asOneUndoStep (processor.parameters, [&]
-                       {
-                           const auto amount = randomizer.getAmount();
-                           randomizer.randomizeGroup (0, amount);
-                           randomizer.randomizeGroup (1, amount);
-                           randomizer.randomizeUsedMatrix (amount);
-                       });
+        {
+            const auto amount = randomizer.getAmount();
+            randomizer.randomizeGroup (0, amount);
+            randomizer.randomizeGroup (1, amount);
+            randomizer.randomizeUsedMatrix (amount);
+        });
     }
     else if (button == matrixButton.get())
         toggleMatrix();

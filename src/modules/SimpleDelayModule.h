@@ -67,9 +67,10 @@ private:
     void retargetLines (double delaySamples) noexcept;
     void setMix (float mixFraction) noexcept;
 
+    static double nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept;
+
     /** Writes one sample into a line, moves its write position and returns
         the interpolated sample at the current delay behind it. */
-    static double nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept;
     double writeAndRead (DelayLine& line, double toWrite) noexcept;
 
     float processNormal (float input, int channel) noexcept;

@@ -67,6 +67,8 @@ void SignalRouter::processFrames (const RoutingPlan& plan, const float* const* i
         // its output.
         copy (input, wet);
         chains[(size_t) plan.soleChain]->processFrames (wet, (int) numChannels, numFrames);
+        // Added to zero as the chains' sum is on the other paths, so a -0
+        // leaves as +0 here too.
         for (size_t ch = 0; ch < numChannels; ++ch)
             for (size_t s = 0; s < n; ++s)
                 wet[ch][s] = 0.0f + wet[ch][s];
