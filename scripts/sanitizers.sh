@@ -31,9 +31,14 @@ export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+sanitizer_flags="-O2 -g1 -DNDEBUG"
+
 sanitized_build() {
     local dir="$1" sanitizer="$2"; shift 2
+    # Line tables are all a sanitizer's report needs for its stacks; full
+    # debug information would double the instrumented build's time.
     cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$sanitizer_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" \
         -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
     # The build runs the LV2 manifest helper, which loads the instrumented
     # plug-in; what it leaves at exit is no finding of the plug-in's.
