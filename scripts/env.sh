@@ -9,6 +9,9 @@ jobs="${CORVANE_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+# The test binaries use precompiled headers: the compiler cache may take
+# those only when told that their macros and times are no part of the result.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 
 configure_and_build() {
     local dir="$1"; shift
