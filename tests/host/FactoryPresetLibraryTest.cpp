@@ -25,7 +25,7 @@ constexpr int blockSize = 512;
 constexpr double loudnessToleranceLu = 1.5;
 constexpr double truePeakLimitDbtp = -1.0;
 
-/** Levels of the output in third-octave bands over short frames, per channel,
+/** Levels of the output in semitone bands over short frames, per channel,
     in dB: a coarse picture of what is heard when. */
 class Fingerprint
 {
@@ -39,12 +39,18 @@ public:
         juce::dsp::WindowingFunction<float> window (fftSize, juce::dsp::WindowingFunction<float>::hann, false);
         std::vector<float> frame (2 * fftSize);
 
-        // Third-octave bands from 50 Hz to 16 kHz, as FFT bin ranges.
+        // Semitone-wide bands from 50 Hz to 16 kHz, as FFT bin ranges, at
+        // least one bin wide (so a band spans more at the bottom): a pitch
+        // moved by a semitone moves its energy into the next band, as a
+        // detuned or vibrato voice does, though its third-octave band (the
+        // ear's critical band) hardly changes in level.
         std::vector<std::pair<int, int>> bands;
-        for (double centre = 50.0; centre < 16500.0; centre *= std::pow (2.0, 1.0 / 3.0))
+        const auto binOf = [] (double f) { return static_cast<int> (std::lround (f * fftSize / hosting::referenceSampleRate)); };
+        for (int from = binOf (50.0); from < binOf (16000.0);)
         {
-            const auto bin = [] (double f) { return juce::jlimit (1, fftSize / 2, static_cast<int> (std::lround (f * fftSize / hosting::referenceSampleRate))); };
-            bands.emplace_back (bin (centre * std::pow (2.0, -1.0 / 6.0)), juce::jmax (bin (centre * std::pow (2.0, 1.0 / 6.0)), bin (centre * std::pow (2.0, -1.0 / 6.0)) + 1));
+            const auto to = juce::jmax (from + 1, binOf (from * hosting::referenceSampleRate / fftSize * std::pow (2.0, 1.0 / 12.0)));
+            bands.emplace_back (from, to);
+            from = to;
         }
 
         for (int ch = 0; ch < 2; ++ch)
