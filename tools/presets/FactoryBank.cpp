@@ -369,9 +369,9 @@ const std::vector<FactoryPreset>& factoryBank()
 
     //== MIDI: a song's progression, one program change per section ===========
     { "MIDI", "01_Clean_Slapback", "Verse: a short, clean slapback that keeps the part dry and close.",
-      { "more slap", "longer slap", "adds an octave-up sheen" }, false, {
+      { "more slap", "longer slap", "adds a soft fifth above" }, false, {
         PLAIN_CHAIN_1, { "Delay_1_Time", 110.0f }, { "Delay_1_Mix", 30.0f }, { "Chain_To_Filter_1", 0.0f },
-        { "Pitch_Shifter_1_Pitch", 12.0f },
+        { "Pitch_Shifter_1_Pitch", 7.0f },
         { "Matrix_Macro_1_to_Delay_1_Mix", 40.0f }, { "Matrix_Macro_2_to_Delay_1_Time", 20.0f },
         { "Matrix_Macro_3_to_Pitch_Shifter_1_Mix", 30.0f } } },
     { "MIDI", "02_Ping_Pong_Quarters", "Pre-chorus: quarter-note ping-pong that widens the part and lifts the energy.",
