@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps xdotool imagemagick
   fonts-roboto-unhinted
-  lilv-utils valgrind
+  lilv-utils valgrind libebur128-dev
   tap-plugins swh-plugins mda-lv2 ladspa-sdk
 )
 

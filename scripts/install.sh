@@ -6,8 +6,8 @@
 #   the Standalone app  -> ~/.local/bin/Corvane, with a desktop entry and an
 #                          icon under ~/.local/share, so it is in the menu
 #   the render tool     -> ~/.local/bin/corvane-render
-#   the factory presets -> ~/.config/Velmora/Presets/Corvane (and its MIDI
-#                          folder); a file already there is never replaced.
+#   the factory presets -> ~/.config/Velmora/Presets/Corvane (and its
+#                          folders); a file already there is never replaced.
 #
 #   --system   the bundles go to /usr/lib/vst3 and /usr/lib/lv2 and the
 #              programs under /usr/local (run as root, e.g. with sudo); the
@@ -71,11 +71,21 @@ echo "Installed $lv2_target"
 echo "Installed $app_target (menu entry $desktop_target)"
 echo "Installed $render_target"
 
-# The factory presets go where the plug-in looks for them; a file the user
-# already has is never overwritten.
+# The factory presets go where the plug-in looks for them, folders and all; a
+# file the user already has is never overwritten. Earlier versions put every
+# preset but the MIDI ones at the top level: a preset that has since moved
+# into a folder is not installed a second time where the user still has it.
+factory="$repo_root/presets/factory"
 mkdir -p "$presets_dir/MIDI"
-cp -n "$repo_root"/presets/factory/*.cvp "$presets_dir/"
-cp -n "$repo_root"/presets/factory/MIDI/*.cvp "$presets_dir/MIDI/"
+while IFS= read -r -d '' source; do
+    relative="${source#"$factory"/}"
+    [ -e "$presets_dir/$relative" ] && continue
+    case "$relative" in
+        MIDI/*) ;;
+        */*) [ -e "$presets_dir/$(basename "$relative")" ] && continue ;;
+    esac
+    install -D -m 644 "$source" "$presets_dir/$relative"
+done < <(find "$factory" -name '*.cvp' -print0 | sort -z)
 if [ -n "$presets_owner" ]; then
     chown -R "$presets_owner" "$presets_root"
 fi

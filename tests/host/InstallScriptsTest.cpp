@@ -117,7 +117,15 @@ TEST_F (InstallScripts, InstallThenUninstallLeavesOnlyTheUsersFiles)
     EXPECT_TRUE (desktop.contains ("\nIcon=com.velmora.Corvane\n")) << desktop;
     EXPECT_TRUE (desktop.contains ("\nCategories=AudioVideo;Audio;\n")) << desktop;
 
-    EXPECT_EQ (presetCount (at (presets)), presetCount (factory));
+    // Every factory preset in its folder, but for the one the user already
+    // has at the top level, where earlier versions installed it before it
+    // moved into "Echoes": that one is not installed a second time.
+    for (const auto& file : factory.findChildFiles (juce::File::findFiles, true, "*.cvp"))
+    {
+        const auto relative = file.getRelativePathFrom (factory);
+        EXPECT_EQ (at (presets + "/" + relative).existsAsFile(), relative != "Echoes/Tape_Wobble.cvp") << relative;
+    }
+    EXPECT_EQ (presetCount (at (presets)), presetCount (factory) + 1);
     EXPECT_EQ (presetCount (at (presets + "/MIDI")), presetCount (factory.getChildFile ("MIDI")));
     EXPECT_EQ (at (presets + "/Tape_Wobble.cvp").loadFileAsString(), "my own version");
     EXPECT_EQ (at (presets + "/MIDI/01_Clean_Slapback.cvp").loadFileAsString(),
@@ -136,7 +144,7 @@ TEST_F (InstallScripts, InstallThenUninstallLeavesOnlyTheUsersFiles)
         process.waitForProcessToFinish (-1);
         EXPECT_EQ (process.getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("(LV2)")) << output;
-        EXPECT_TRUE (output.contains (presets + "/Ping_Pong_Eighths.cvp")) << output;
+        EXPECT_TRUE (output.contains (presets + "/Echoes/Ping_Pong_Eighths.cvp")) << output;
         EXPECT_TRUE (rendered.existsAsFile());
     }
 

@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, LV2AgainstVST3,
     ::testing::Values (
         FormatCase { "Default", nullptr, {} },
-        FormatCase { "ModulatedFilterPreset", "LFO_Filter_Sweep.cvp", {} },
-        FormatCase { "PresetAndSettings", "Octave_Shimmer.cvp",
+        FormatCase { "ModulatedFilterPreset", "Filters_and_Sweeps/LFO_Filter_Sweep.cvp", {} },
+        FormatCase { "PresetAndSettings", "Spaces_and_Textures/Octave_Shimmer.cvp",
                      { { "Delay_1_Time", 333.0 }, { "Filter_Mode", 2.0 }, { "Gainer_1_Gain", -4.5 }, { "Dry_Wet", 70.0 } } }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
@@ -131,7 +131,7 @@ TEST (LV2State, ASavedStateRestoresEveryParameterTheMidiMapAndThePresetName)
 
     // Parameters from a preset, a MIDI map and a preset name, as a plug-in
     // state blob; then one parameter changed by the host.
-    auto xml = juce::XmlDocument::parse (factoryPreset ("Octave_Shimmer.cvp"));
+    auto xml = juce::XmlDocument::parse (factoryPreset ("Spaces_and_Textures/Octave_Shimmer.cvp"));
     ASSERT_NE (xml, nullptr);
     auto* map = xml->createNewChildElement ("Corvane_MIDI_MAP");
     map->createNewChildElement ("Delay_1_Mix")->setAttribute ("cc", 74);

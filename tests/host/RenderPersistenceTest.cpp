@@ -51,7 +51,7 @@ protected:
 
 TEST_F (RenderPersistence, PresetThenSavedStateReproduceTheRender)
 {
-    const auto preset = juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Ping_Pong_Eighths.cvp").getFullPathName();
+    const auto preset = juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Echoes/Ping_Pong_Eighths.cvp").getFullPathName();
 
     auto [first, firstOutput] = run ({ "--output", path ("a.wav"), "--preset", preset, "--save-state", path ("a.state") });
     ASSERT_EQ (first, 0) << firstOutput;

@@ -366,8 +366,8 @@ TEST_F (RenderTool, ListsTheInstalledPresetsAndFindsThemByName)
         ~Cleanup() { folder.deleteRecursively(); }
     } cleanup { folder };
 
-    const std::pair<const char*, const char*> copies[] = { { "Ping_Pong_Eighths.cvp", "Echo 10.cvp" },
-                                                            { "Octave_Shimmer.cvp", "Echo 9.cvp" },
+    const std::pair<const char*, const char*> copies[] = { { "Echoes/Ping_Pong_Eighths.cvp", "Echo 10.cvp" },
+                                                            { "Spaces_and_Textures/Octave_Shimmer.cvp", "Echo 9.cvp" },
                                                             { "MIDI/03_Shimmer_Wash.cvp", "MIDI/Patch 10.cvp" },
                                                             { "MIDI/01_Clean_Slapback.cvp", "MIDI/patch 2.cvp" } };
     for (const auto& [from, to] : copies)
@@ -390,7 +390,7 @@ TEST_F (RenderTool, ListsTheInstalledPresetsAndFindsThemByName)
     // By name, by folder and name, in any case; the state saved afterwards
     // holds the preset's values.
     struct Lookup { const char* name; const char* from; };
-    for (const auto& lookup : { Lookup { "Echo 10", "Ping_Pong_Eighths.cvp" }, Lookup { "MIDI/Patch 10", "MIDI/03_Shimmer_Wash.cvp" },
+    for (const auto& lookup : { Lookup { "Echo 10", "Echoes/Ping_Pong_Eighths.cvp" }, Lookup { "MIDI/Patch 10", "MIDI/03_Shimmer_Wash.cvp" },
                                 Lookup { "PATCH 2", "MIDI/01_Clean_Slapback.cvp" } })
     {
         const auto result = run (withDefaults ({ "--preset", lookup.name, "--tail", "0", "--save-state", "{dir}/after.state" }));
