@@ -26,11 +26,15 @@ protected:
         artefacts.deleteRecursively();
         artefacts.createDirectory();
 
-        // A presets folder to step through, as the install script leaves it.
+        // A presets folder with many presets beside the default one to step
+        // through, as earlier versions installed them: every preset but the
+        // MIDI ones at the top level.
         presets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Velmora/Presets/Corvane");
         presets.createDirectory();
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (CORVANE_FACTORY_PRESETS), false, "*.cvp", juce::File::findFiles))
-            entry.getFile().copyFileTo (presets.getChildFile (entry.getFile().getFileName()));
+        const juce::File factory (CORVANE_FACTORY_PRESETS);
+        for (const auto& entry : juce::RangedDirectoryIterator (factory, true, "*.cvp", juce::File::findFiles))
+            if (! entry.getFile().isAChildOf (factory.getChildFile ("MIDI")))
+                entry.getFile().copyFileTo (presets.getChildFile (entry.getFile().getFileName()));
 
         plugin = loadBuiltPlugin (48000.0, 512);
         ASSERT_NE (plugin, nullptr);
