@@ -131,6 +131,8 @@ TEST (TailLengthTest, TheReportedTailIsWhatTheOutputRingsFor)
         setUpEcho (p, 50.0f, feed);
         const auto reported = p.getTailLengthSeconds();
         const auto measured = measuredTail (p);
+        RecordProperty ("feed" + std::to_string ((int) feed) + "_reported_vs_measured",
+                        std::to_string (reported) + " / " + std::to_string (measured));
         EXPECT_NEAR (reported, measured, blockSize / rate) << feed << " %";
         EXPECT_GT (measured, 0.4) << feed << " %";
     }
