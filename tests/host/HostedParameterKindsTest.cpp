@@ -98,6 +98,15 @@ TEST_P (HostedParameterKinds, AChoiceCanBeSetByItsName)
         hosting::renderSilence (*plugin, 2, 512, 512);
         EXPECT_EQ (pluginValue (*plugin, "Filter_Mode"), value) << name;
     }
+
+    // By number too, as the render tool's --set does, within the range only.
+    EXPECT_EQ (hosting::setParameter (*plugin, "Filter_Mode", 2.0), "");
+    hosting::renderSilence (*plugin, 2, 512, 512);
+    EXPECT_EQ (pluginValue (*plugin, "Filter_Mode"), 2.0);
+    EXPECT_TRUE (hosting::setParameter (*plugin, "Filter_Mode", 4.0).contains ("out of range"));
+    EXPECT_TRUE (hosting::setParameter (*plugin, "Filter_Mode", -1.0).contains ("out of range"));
+    hosting::renderSilence (*plugin, 2, 512, 512);
+    EXPECT_EQ (pluginValue (*plugin, "Filter_Mode"), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedParameterKinds, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
