@@ -70,7 +70,7 @@ TEST (LV2HostValues, TheHostHoldsThePluginsValuesAfterEachChange)
 {
     ASSERT_TRUE (midiFolder().createDirectory());
     const auto preset = midiFolder().getChildFile ("Values Test.cvp");
-    ASSERT_TRUE (juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Octave_Shimmer.cvp").copyFileTo (preset));
+    ASSERT_TRUE (juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Spaces_and_Textures/Octave_Shimmer.cvp").copyFileTo (preset));
 
     auto plugin = loadBuiltPlugin (PluginFormat::lv2, rate, blockSize);
     ASSERT_NE (plugin, nullptr);
@@ -81,7 +81,7 @@ TEST (LV2HostValues, TheHostHoldsThePluginsValuesAfterEachChange)
 
     // A session state, with a controller mapped to the delay's mix; values it
     // shares with the instance send nothing of their own.
-    auto xml = juce::XmlDocument::parse (juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Ping_Pong_Eighths.cvp"));
+    auto xml = juce::XmlDocument::parse (juce::File (CORVANE_FACTORY_PRESETS).getChildFile ("Echoes/Ping_Pong_Eighths.cvp"));
     ASSERT_NE (xml, nullptr);
     xml->createNewChildElement ("Corvane_MIDI_MAP")->createNewChildElement ("Delay_1_Mix")->setAttribute ("cc", 74);
     juce::MemoryBlock blob;
