@@ -71,6 +71,18 @@ echo "Installed $lv2_target"
 echo "Installed $app_target (menu entry $desktop_target)"
 echo "Installed $render_target"
 
+# A login adds ~/.local/bin to PATH only when it existed at that login: on a
+# first install the programs cannot be found by name until the next one.
+bin_dir="$(dirname "$render_target")"
+case ":$PATH:" in
+    *":$bin_dir:"*) ;;
+    *)
+        echo "Note: $bin_dir is not on your PATH (a fresh login adds ~/.local/bin once it exists)."
+        echo "      Until then, run the render tool as $render_target"
+        echo "      or add it for this shell: export PATH=\"$bin_dir:\$PATH\""
+        ;;
+esac
+
 # The factory presets go where the plug-in looks for them, folders and all; a
 # file the user already has is never overwritten. Earlier versions put every
 # preset but the MIDI ones at the top level: a preset that has since moved

@@ -118,11 +118,11 @@ const juce::StringArray& LFOModulator::waveNames()
 
 void LFOModulator::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
-    waveParameter = addParameter (tree, { paramID ("_Wave"), name + " Wave", {}, 0.0f, (float) (numWaves - 1), 1.0f, 1.0f, 0.0f, indexNameText (waveNames()) });
+    waveParameter = addParameter (tree, choiceDescription (paramID ("_Wave"), name + " Wave", waveNames(), 0.0f, indexNameText (waveNames())));
     rateParameter = addParameter (tree, { paramID ("_Rate"), name + " Rate", "Hz", 0.001f, rateMaximum, 0.001f, 0.5f, 1.0f, decimalsText (3, "Hz") });
-    syncParameter = addParameter (tree, { paramID ("_Sync"), name + " Sync", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
-    syncedRateParameter = addParameter (tree, { paramID ("_Synced_Rate"), name + " Synced Rate", {}, 0.0f, (float) (numTempoDivisions - 1), 1.0f, 1.0f, 3.0f, tempoDivisionName });
-    highRateEnableParameter = addParameter (tree, { paramID ("_High_Rate_Enable"), name + " High Rate Enable", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+    syncParameter = addParameter (tree, toggleDescription (paramID ("_Sync"), name + " Sync", 0.0f));
+    syncedRateParameter = addParameter (tree, choiceDescription (paramID ("_Synced_Rate"), name + " Synced Rate", tempoDivisionNames(), 3.0f, tempoDivisionName));
+    highRateEnableParameter = addParameter (tree, toggleDescription (paramID ("_High_Rate_Enable"), name + " High Rate Enable", 0.0f));
     highRateParameter = addParameter (tree, { paramID ("_High_Rate"), name + " High Rate", "Hz", 20.0f, highRateMaximum, 1.0f, 0.5f, 60.0f, roundedText ("Hz") });
 }
 

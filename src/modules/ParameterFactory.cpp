@@ -10,18 +10,29 @@ std::atomic<float>* addParameter (juce::AudioProcessorValueTreeState& tree, cons
     if (auto* existing = tree.getRawParameterValue (description.id))
         return existing;
 
+    // Discrete parameters show hosts their steps (a VST3 step count, LV2
+    // scale points); a boolean one is drawn as a switch.
+    const auto kind = description.kind;
     auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
                           .withLabel (description.label)
                           .withMeta (false)
                           .withAutomatable (true)
-                          .withDiscrete (false)
-                          .withBoolean (false)
+                          .withDiscrete (kind != ParameterKind::continuous)
+                          .withBoolean (kind == ParameterKind::toggle)
                           .withCategory (juce::AudioProcessorParameter::genericParameter);
 
     if (description.valueToText)
     {
         auto toText = description.valueToText;
         attributes = attributes.withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
+    }
+
+    // Without this a host typing or choosing "NOTCH" would reach the plug-in
+    // as 0, the first name's value.
+    if (! description.valueNames.isEmpty())
+    {
+        auto names = description.valueNames;
+        attributes = attributes.withValueFromStringFunction ([names] (const juce::String& text) { return indexOfNameOrNumber (names, text); });
     }
 
     // JUCE's mapping, except that a value that is not a number (a damaged
@@ -72,6 +83,29 @@ ValueToText indexNameText (juce::StringArray names)
         const auto index = static_cast<int> (std::nearbyint (value));
         return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
     };
+}
+
+float indexOfNameOrNumber (const juce::StringArray& names, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto index = names.indexOf (trimmed, true);
+    return index >= 0 ? (float) index : trimmed.getFloatValue();
+}
+
+ParameterDescription toggleDescription (juce::String id, juce::String name, float defaultValue)
+{
+    ParameterDescription d { std::move (id), std::move (name), {}, 0.0f, 1.0f, 1.0f, 1.0f, defaultValue, {} };
+    d.kind = ParameterKind::toggle;
+    return d;
+}
+
+ParameterDescription choiceDescription (juce::String id, juce::String name, const juce::StringArray& names, float defaultValue,
+                                        ValueToText valueToText)
+{
+    ParameterDescription d { std::move (id), std::move (name), {}, 0.0f, (float) (names.size() - 1), 1.0f, 1.0f, defaultValue, std::move (valueToText) };
+    d.kind = ParameterKind::choice;
+    d.valueNames = names;
+    return d;
 }
 
 } // namespace velm

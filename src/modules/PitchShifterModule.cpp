@@ -76,7 +76,9 @@ PitchShifterModule::PitchShifterModule (juce::String moduleName, int channels)
 
 void PitchShifterModule::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
-    pitch = addParameter (tree, { paramID ("_Pitch"), name + " Pitch", "Semi", (float) -maximumSemitones, (float) maximumSemitones, 1.0f, 1.0f, 0.0f, roundedText ("Semi") });
+    ParameterDescription pitchDescription { paramID ("_Pitch"), name + " Pitch", "Semi", (float) -maximumSemitones, (float) maximumSemitones, 1.0f, 1.0f, 0.0f, roundedText ("Semi") };
+    pitchDescription.kind = ParameterKind::whole;
+    pitch = addParameter (tree, pitchDescription);
     size = addParameter (tree, { paramID ("_Size"), name + " Size", "Ms", 10.0f, 200.0f, 1.0f, 0.5f, defaultSizeMs, roundedText ("Ms") });
     feedback = addParameter (tree, { paramID ("_Feedback"), name + " Feed", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
     mix = addParameter (tree, { paramID ("_Mix"), name + " Mix", "%", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, percentText });

@@ -98,7 +98,8 @@ SVFSingleOutModule::SVFSingleOutModule (juce::String moduleName, int channels)
 
 void SVFSingleOutModule::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
-    mode = addParameter (tree, { paramID ("_Mode"), name + " Mode", {}, 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, indexNameText ({ "LPF", "HPF", "BPF", "NOTCH" }) });
+    const juce::StringArray modeNames { "LPF", "HPF", "BPF", "NOTCH" };
+    mode = addParameter (tree, choiceDescription (paramID ("_Mode"), name + " Mode", modeNames, 0.0f, indexNameText (modeNames)));
     cutoff = addParameter (tree, { paramID ("_Cut"), name + " Cut", "Hz", minimumCutoff, maximumCutoff, 1.0f, 0.5f, 11000.0f, roundedText ("Hz") });
     resonance = addParameter (tree, { paramID ("_Res"), name + " Res", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
 

@@ -36,11 +36,11 @@ SimpleDelayModule::SimpleDelayModule (juce::String moduleName, int channels)
 void SimpleDelayModule::createParameters (juce::AudioProcessorValueTreeState& tree)
 {
     time = addParameter (tree, { paramID ("_Time"), name + " Time", "Ms", 1.0f, maximumTimeMs, 1.0f, 0.5f, 120.0f, roundedText ("Ms") });
-    sync = addParameter (tree, { paramID ("_Sync"), name + " Sync", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
-    syncedTime = addParameter (tree, { paramID ("_Synced_Time"), name + " Synced Time", {}, 0.0f, (float) (numTempoDivisions - 1), 1.0f, 1.0f, 9.0f, tempoDivisionName });
+    sync = addParameter (tree, toggleDescription (paramID ("_Sync"), name + " Sync", 0.0f));
+    syncedTime = addParameter (tree, choiceDescription (paramID ("_Synced_Time"), name + " Synced Time", tempoDivisionNames(), 9.0f, tempoDivisionName));
     feed = addParameter (tree, { paramID ("_Feed"), name + " Feed", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
     mix = addParameter (tree, { paramID ("_Mix"), name + " Mix", "%", 0.0f, 100.0f, 0.01f, 1.0f, 0.0f, percentText });
-    pingPong = addParameter (tree, { paramID ("_PingPong"), name + " Ping Pong", {}, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} });
+    pingPong = addParameter (tree, toggleDescription (paramID ("_PingPong"), name + " Ping Pong", 0.0f));
 
     // Kept so the block path can look its modulation up without building strings.
     timeID = paramID ("_Time");

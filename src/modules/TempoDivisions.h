@@ -61,6 +61,16 @@ inline float notesPerBarForIndex (int index) noexcept
     return tempoDivisions[(size_t) juce::jlimit (0, numTempoDivisions - 1, index)].notesPerBar;
 }
 
+/** The 18 division names, "8 BARS" to "1/128": the synced boxes' items and the
+    names a host may choose a synced value by. */
+inline juce::StringArray tempoDivisionNames()
+{
+    juce::StringArray names;
+    for (const auto& division : tempoDivisions)
+        names.add (division.name);
+    return names;
+}
+
 /** Value text of every synced parameter: the division's name, or an empty
     string outside the table. */
 inline juce::String tempoDivisionName (float value)

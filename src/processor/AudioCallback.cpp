@@ -12,6 +12,8 @@ void CorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     maximumBlockSize = juce::jmax (1, maximumBlockSize);
     sampleRate = newSampleRate;
     hostTempo.sampleRate = newSampleRate;
+    tailSampleRate.store (newSampleRate, std::memory_order_relaxed);
+    tailOutOfDate.store (true, std::memory_order_relaxed);
 
     for (auto& chain : chains)
         chain->prepare (newSampleRate, maximumBlockSize);
@@ -33,6 +35,13 @@ void CorvaneAudioProcessor::updateTempoFromHost()
                 bpm = *hostBpm;
 
     hostTempo.setTempo (bpm);
+
+    // A synced delay's echoes follow the tempo, and so does the tail.
+    if (hostTempo.barLengthMs != tailBarLengthMs.load (std::memory_order_relaxed))
+    {
+        tailBarLengthMs.store (hostTempo.barLengthMs, std::memory_order_relaxed);
+        tailOutOfDate.store (true, std::memory_order_relaxed);
+    }
 }
 
 void CorvaneAudioProcessor::handleProgramChanges (const juce::MidiBuffer& midi)
@@ -44,6 +53,10 @@ void CorvaneAudioProcessor::handleProgramChanges (const juce::MidiBuffer& midi)
 
     if (program < 0)
         return;
+
+    // The host's program list follows, as far as it reaches.
+    if (program < numPrograms)
+        currentProgram.store (program, std::memory_order_relaxed);
 
     if (editorOpen.load())
     {

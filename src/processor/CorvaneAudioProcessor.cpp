@@ -26,7 +26,7 @@ constexpr int matrixGroup = 2;
 
 std::atomic<float>* addSwitch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::String& name, float defaultValue)
 {
-    return addParameter (tree, { id, name, {}, 0.0f, 1.0f, 1.0f, 1.0f, defaultValue, {} });
+    return addParameter (tree, toggleDescription (id, name, defaultValue));
 }
 } // namespace
 
@@ -69,6 +69,7 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
     scopeEnabled = (bool) preferences.getProperty ("Scope_Enabled", true);
 
     midiPresetFiles = listMidiPresetFiles();
+    numPrograms = juce::jmax (1, midiPresetFiles.size());
 
     // Chains 2 and 3 start switched off and chain 1's gain at 0 dB, while the
     // parameter defaults stay as declared.
@@ -81,12 +82,20 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
     router = std::make_unique<corvane::SignalRouter> (std::array<AudioEffectModule*, 3> { chains[0].get(), chains[1].get(), chains[2].get() },
                                                       *filter);
 
+    collectTailSources();
+    for (auto* parameter : getParameters())
+        parameter->addListener (this);
+    startTimer (100);
+
     // Last, so a constructor that throws never leaves the handler counting it.
     installCrashHandler();
 }
 
 CorvaneAudioProcessor::~CorvaneAudioProcessor()
 {
+    stopTimer();
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
     preferences.removeListener (this);
     savePreferences();
     corvane::releaseCrashHandler();
@@ -260,4 +269,31 @@ float CorvaneAudioProcessor::getModulationDepth (int row) const noexcept
 void CorvaneAudioProcessor::resetSignalState() noexcept
 {
     resetRequested.store (true, std::memory_order_release);
+}
+
+void CorvaneAudioProcessor::timerCallback()
+{
+    const auto tail = getTailLengthSeconds();
+    if (tail != tailToldToHost)
+    {
+        tailToldToHost = tail;
+        // No flag set: nothing a host must re-read but the tail, and no
+        // program or parameter change for a VST3 host to pass on as an edit.
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {});
+    }
+
+    if (valuesToAnnounce.exchange (false))
+        announceValuesToLV2Host();
+}
+
+void CorvaneAudioProcessor::announceValuesToLV2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // The same message a changed value sends: the wrapper passes it on to the
+    // host with the next block; the parameter tree and the editor see an
+    // unchanged value and ignore it.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }

@@ -11,6 +11,7 @@
 #include "processor/ParameterIDDirectory.h"
 #include "processor/ScopeFeed.h"
 #include "processor/SignalRouter.h"
+#include "processor/TailLength.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,9 @@
     sources, the randomizer and everything that persists. */
 class CorvaneAudioProcessor : public juce::AudioProcessor,
                               public corvane::ParameterIDDirectory,
-                              private juce::ValueTree::Listener
+                              private juce::ValueTree::Listener,
+                              private juce::AudioProcessorParameter::Listener,
+                              private juce::Timer
 {
 public:
     CorvaneAudioProcessor();
@@ -49,13 +52,22 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** How long the echoes can ring on after the input stops, worked out
+        again only after a parameter (or the host's tempo) changed. */
+    double getTailLengthSeconds() const override;
+
+    /** The settings the tail is worked out from, as they are now. */
+    corvane::TailSettings readTailSettings() const noexcept;
+
+    // The "MIDI" folder's presets are the programs, as MIDI program changes
+    // number them; an empty folder leaves one program that loads nothing.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    static constexpr const char* noProgramsName = "No MIDI Presets";
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -189,6 +201,54 @@ private:
     void performPendingReset() noexcept;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    void parameterValueChanged (int, float) override { tailOutOfDate.store (true, std::memory_order_relaxed); }
+    void parameterGestureChanged (int, bool) override {}
+
+    /** Tells the host what changed out of its sight: a new tail, and (to an
+        LV2 host) every parameter's value after a restore or at the start. */
+    void timerCallback() override;
+    void collectTailSources();
+
+    /** Has the LV2 wrapper send the host every parameter's value, changed
+        or not: an LV2 host only learns values from these messages, and
+        JUCE's wrapper sends only changes. VST3 hosts read values themselves
+        and would take such messages for the user's edits. */
+    void announceValuesToLV2Host();
+
+    //==============================================================================
+    // The tail: out of date after any parameter or tempo change, worked out
+    // again by whoever asks next; the timer tells the host when it moved.
+    struct ChainTailSources
+    {
+        std::atomic<float>* pitchMix = nullptr;
+        std::atomic<float>* pitchFeedback = nullptr;
+        std::atomic<float>* pitchSize = nullptr;
+        std::atomic<float>* delayTime = nullptr;
+        std::atomic<float>* delaySync = nullptr;
+        std::atomic<float>* delaySyncedTime = nullptr;
+        std::atomic<float>* delayFeed = nullptr;
+        std::atomic<float>* delayMix = nullptr;
+        std::atomic<float>* gain = nullptr;
+        int pitchMixRow = -1, delayTimeRow = -1, delayMixRow = -1, gainRow = -1;
+    };
+    std::array<ChainTailSources, 3> chainTailSources {};
+    std::atomic<float>* filterCutoff = nullptr;
+    std::atomic<float>* filterResonance = nullptr;
+    int filterResonanceRow = -1;
+    // Per matrix row: its amount parameters, then its scale.
+    std::vector<std::vector<std::atomic<float>*>> matrixRowParameters;
+    bool isRowRouted (int row) const noexcept;
+
+    mutable std::atomic<bool> tailOutOfDate { true };
+    mutable std::atomic<double> tailSeconds { 0.0 };
+    double tailToldToHost = 0.0;
+    std::atomic<float> tailBarLengthMs { 2000.0f };
+    std::atomic<double> tailSampleRate { 44100.0 };
+
+    std::atomic<bool> valuesToAnnounce { true };
+    std::atomic<int> currentProgram { 0 };
+    int numPrograms = 1; // fixed for the instance's life, as a VST3 host lists them once
 
     //==============================================================================
     velm::HostTempoInfo hostTempo;

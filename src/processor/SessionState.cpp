@@ -8,6 +8,7 @@ namespace
 {
 const juce::String metadataTag { "Preset_Metadata" };
 const juce::String presetNameAttribute { "Preset_Name" };
+const juce::String programAttribute { "Program" };
 
 constexpr int headerSize = 8;                  // magic number, then the text's byte count
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
@@ -50,6 +51,7 @@ void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     auto* metadata = xml->createNewChildElement (metadataTag);
     metadata->setAttribute (presetNameAttribute, currentPresetName);
+    metadata->setAttribute (programAttribute, getCurrentProgram());
 
     copyXmlToBinary (*xml, destData);
 }
@@ -87,7 +89,16 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         ccMapper->loadMap (*map);
 
     if (metadata != nullptr)
+    {
         currentPresetName = metadata->getStringAttribute (presetNameAttribute);
+
+        // The program the session had chosen, so that a host choosing it again
+        // finds it current and keeps the session's values. Older states do
+        // not say; the current program then stays.
+        const auto program = metadata->getIntAttribute (programAttribute, -1);
+        if (metadata->hasAttribute (programAttribute) && juce::isPositiveAndBelow (program, numPrograms))
+            currentProgram = program;
+    }
 
     replaceParameterState (state);
 }
@@ -118,7 +129,9 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
     // children name the same parameter (with any tag: the parameter tree
     // links them by ID alone), the last is the one that counts; the earlier
     // ones would go on carrying stale values, so they go. A parameter the
-    // state does not name keeps its value, and gets a child saying so.
+    // state does not name takes its default, as the parameter tree gives it,
+    // and gets a child saying so: a preset naming a few parameters then
+    // sounds the same whatever was loaded before it.
     // All of this happens to the new tree alone: the live one is only
     // replaced, under the parameter tree's own lock.
     static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
@@ -153,9 +166,14 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
 
         juce::ValueTree child ("PARAM");
         child.setProperty (idAttribute, parameter->paramID, nullptr);
-        child.setProperty (valueAttribute, parameters.getRawParameterValue (parameter->paramID)->load(), nullptr);
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto current = parameters.getRawParameterValue (parameter->paramID)->load();
+        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, defaultValue, current), nullptr);
         state.appendChild (child, nullptr);
     }
 
     parameters.replaceState (state);
+
+    // Values that did not change send the host nothing of their own.
+    valuesToAnnounce.store (true);
 }

@@ -214,5 +214,19 @@ TEST_F (InstallScripts, RefusesToInstallWhatWasNotBuiltAndUnknownOptions)
     EXPECT_TRUE (unknown.output.contains ("unknown option --everything")) << unknown.output;
 }
 
+TEST_F (InstallScripts, SaysWhenItsBinFolderIsNotOnThePath)
+{
+    // A fresh login leaves ~/.local/bin off PATH while it does not exist yet.
+    const auto bin = at (".local/bin").getFullPathName();
+    const auto first = run ("install.sh");
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    EXPECT_TRUE (first.output.contains (bin + " is not on your PATH")) << first.output;
+    EXPECT_TRUE (first.output.contains (bin + "/corvane-render")) << first.output;
+
+    const auto onPath = run ("install.sh", {}, { "PATH=" + bin + ":/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin" });
+    ASSERT_EQ (onPath.exitCode, 0) << onPath.output;
+    EXPECT_FALSE (onPath.output.contains ("not on your PATH")) << onPath.output;
+}
+
 } // namespace
 } // namespace corvane::test

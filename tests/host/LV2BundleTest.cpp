@@ -64,6 +64,9 @@ TEST_F (LV2Bundle, DescribesTheEffectAndItsMaker)
     EXPECT_TRUE (info.startsWith (juce::String (CORVANE_LV2_URI) + "\n")) << info;
     EXPECT_TRUE (info.contains ("\tName:              Corvane\n")) << info;
     EXPECT_TRUE (info.contains ("\tAuthor:            Velmora\n")) << info;
+    // No e-mail address to name: no entry that would point at the bundle's own file.
+    EXPECT_TRUE (info.contains ("\tAuthor Homepage:   https://velmora.com\n")) << info;
+    EXPECT_FALSE (info.contains ("Author Email")) << info;
     EXPECT_TRUE (info.contains ("\tBundle:            file://" + builtLV2Bundle().getFullPathName() + "/\n")) << info;
 }
 
@@ -113,6 +116,41 @@ TEST_F (LV2Bundle, ExposesEveryParameterForTheHostToWrite)
     expected.sort (false);
     ids.sort (false);
     EXPECT_EQ (ids, expected);
+}
+
+// lv2info does not print properties; their statements as the bundle holds
+// them, which is what lilv hands every host (JUCE's LV2 hosting reads them
+// in HostedParameterKindsTest).
+TEST_F (LV2Bundle, SwitchesChoicesAndSemitonesCarryTheValuesAHostSends)
+{
+    const auto turtle = builtLV2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
+    auto statement = [&turtle] (const juce::String& id)
+    {
+        return turtle.fromFirstOccurrenceOf ("\nplug:" + id + "\n", false, false).upToFirstOccurrenceOf (" .\n", false, false);
+    };
+
+    const auto mode = statement ("Filter_Mode");
+    EXPECT_TRUE (mode.contains ("lv2:minimum 0 ;") && mode.contains ("lv2:portProperty lv2:enumeration ;")) << mode;
+    const char* names[] = { "LPF", "HPF", "BPF", "NOTCH" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (mode.contains ("rdfs:label \"" + juce::String (names[i]) + "\" ;\n\t\trdf:value " + juce::String (i) + " ;")) << mode;
+
+    const auto division = statement ("Delay_2_Synced_Time");
+    EXPECT_TRUE (division.contains ("rdfs:label \"1/128\" ;\n\t\trdf:value 17 ;")) << division;
+
+    const auto sync = statement ("LFO_3_Sync");
+    EXPECT_TRUE (sync.contains ("lv2:toggled") && sync.contains ("rdf:value 1 ;")) << sync;
+
+    const auto pitch = statement ("Pitch_Shifter_3_Pitch");
+    EXPECT_TRUE (pitch.contains ("lv2:portProperty lv2:integer ;") && pitch.contains ("lv2:minimum -24 ;")) << pitch;
+    EXPECT_FALSE (pitch.contains ("lv2:scalePoint") || pitch.contains ("lv2:enumeration")) << pitch;
+
+    const auto time = statement ("Delay_1_Time");
+    EXPECT_TRUE (time.isNotEmpty());
+    EXPECT_FALSE (time.contains ("lv2:portProperty")) << time;
+
+    // Every scale point of the bundle is a whole number inside its range.
+    EXPECT_EQ (turtle.indexOf ("rdf:value 0."), -1);
 }
 
 } // namespace

@@ -14,7 +14,12 @@ TEST_F (HostedPluginTest, HostSeesTheIdentity)
     EXPECT_FALSE (description.isInstrument);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    // A fresh instance: chain 1's shifter (30 ms window, no feedback) fully
+    // wet, its delay dry, sent to the filter at 11 kHz without resonance,
+    // which rings for ln(31623) x 0.5 / (pi x 11000) = 0.15 ms more. The
+    // host gets it in whole samples.
+    const auto tail = 0.030 + std::log (1.0 / 3.1622776601683795e-5) * 0.5 / (juce::MathConstants<double>::pi * 11000.0);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), tail, 1.0 / rate);
     EXPECT_TRUE (plugin->hasEditor());
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);

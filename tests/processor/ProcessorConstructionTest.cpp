@@ -58,8 +58,10 @@ TEST_F (ProcessorConstructionTest, ProcessorParametersHaveTheirNamesRangesAndTex
         EXPECT_EQ (parameter->getLabel(), juce::String (e.label)) << e.id;
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), e.defaultValue) << e.id;
         EXPECT_TRUE (parameter->isAutomatable()) << e.id;
-        EXPECT_FALSE (parameter->isDiscrete()) << e.id;
-        EXPECT_FALSE (parameter->isBoolean()) << e.id;
+        // The switches (the rows without a text of their own) are boolean for
+        // hosts; every other parameter here is continuous.
+        EXPECT_EQ (parameter->isDiscrete(), e.text == nullptr) << e.id;
+        EXPECT_EQ (parameter->isBoolean(), e.text == nullptr) << e.id;
         if (e.text != nullptr)
             EXPECT_EQ (parameter->getText (parameter->convertTo0to1 (e.value), 100), juce::String (e.text)) << e.id;
     }

@@ -156,7 +156,9 @@ TEST_F (SessionStateTest, DocumentListsParametersThenTheMapThenTheMetadata)
     EXPECT_EQ (singleLine (*map), R"(<Corvane_MIDI_MAP><Delay_1_Time cc="74"/><Panner_2_Pan cc="21"/><Dry_Wet cc="74"/></Corvane_MIDI_MAP>)");
 
     const auto* metadata = xml->getChildElement (numParameters + 1);
-    EXPECT_EQ (singleLine (*metadata), R"(<Preset_Metadata Preset_Name="Layout"/>)");
+    // The current program beside the name, so a host choosing it again after a
+    // restore finds it current.
+    EXPECT_EQ (singleLine (*metadata), R"(<Preset_Metadata Preset_Name="Layout" Program="0"/>)");
 }
 
 TEST_F (SessionStateTest, BlobIsMagicCountTextAndZero)

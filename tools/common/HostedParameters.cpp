@@ -117,6 +117,22 @@ NormalisedValue normalisedValueFor (const juce::AudioProcessorParameter& paramet
     if (! std::isfinite (value))
         return outOfRange();
 
+    // A parameter the host knows only by the names of its steps (an LV2
+    // enumeration, as JUCE hosts it) takes no number as text: a value there
+    // counts its step from the first, as Corvane's choices do, and rounds to
+    // a step as the plug-in's own range would.
+    const auto names = parameter.getAllValueStrings();
+    const auto asText = juce::String (value);
+    if (names.size() > 1 && ! names.contains (asText)
+        && parameter.getValueForText (asText) == parameter.getValueForText ("\x01"))
+    {
+        const auto last = (double) (names.size() - 1);
+        const auto tolerance = 1.0e-4 * juce::jmax (1.0, last);
+        if (value < -tolerance || value > last + tolerance)
+            return outOfRange();
+        return { (float) (juce::jlimit (0.0, last, std::nearbyint (value)) / last), {} };
+    }
+
     const auto n = toNormalised (parameter, value);
 
     if (n > 0.0f && n < 1.0f)

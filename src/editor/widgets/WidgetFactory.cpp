@@ -90,12 +90,4 @@ std::unique_ptr<VelmComboBox> makeVelmComboBox (const juce::StringArray& items)
     return box;
 }
 
-juce::StringArray tempoDivisionNames()
-{
-    juce::StringArray names;
-    for (const auto& division : tempoDivisions)
-        names.add (division.name);
-    return names;
-}
-
 } // namespace velm

@@ -3,6 +3,7 @@
 #include "editor/widgets/VelmButton.h"
 #include "editor/widgets/VelmComboBox.h"
 #include "editor/widgets/VelmKnob.h"
+#include "modules/TempoDivisions.h" // tempoDivisionNames for the synced boxes
 
 #include <memory>
 
@@ -34,8 +35,5 @@ std::unique_ptr<juce::DrawableButton> makeDrawableButton (const juce::Drawable* 
 
 /** A MIDI-mappable choice box with the items numbered from 1. */
 std::unique_ptr<VelmComboBox> makeVelmComboBox (const juce::StringArray& items);
-
-/** The 18 tempo-division names, "8 BARS" to "1/128". */
-juce::StringArray tempoDivisionNames();
 
 } // namespace velm

@@ -1,0 +1,44 @@
+#include "processor/CorvaneAudioProcessor.h"
+
+int CorvaneAudioProcessor::getNumPrograms()
+{
+    return numPrograms;
+}
+
+int CorvaneAudioProcessor::getCurrentProgram()
+{
+    return currentProgram.load (std::memory_order_relaxed);
+}
+
+const juce::String CorvaneAudioProcessor::getProgramName (int index)
+{
+    // Names follow the folder as it is now; the count stays as the instance
+    // found it, since hosts list programs once.
+    if (midiPresetFiles.isEmpty())
+        return index == 0 ? juce::String (noProgramsName) : juce::String();
+
+    if (! juce::isPositiveAndBelow (index, midiPresetFiles.size()))
+        return {};
+
+    return midiPresetFiles[index].upToLastOccurrenceOf (presetExtension, false, true);
+}
+
+void CorvaneAudioProcessor::setCurrentProgram (int index)
+{
+    // Choosing the program already chosen loads nothing: a host re-selects it
+    // after restoring a session, which must keep the session's own values.
+    if (! juce::isPositiveAndBelow (index, numPrograms) || index == currentProgram.load())
+        return;
+
+    currentProgram = index;
+
+    // As a program change that arrives with the audio loads it.
+    const auto file = getMidiPresetFile (index);
+    if (file != juce::File() && file.existsAsFile())
+    {
+        loadPresetFile (file);
+        resetSignalState();
+        currentPresetName = file.getFileNameWithoutExtension();
+        currentPresetFile = file.getFullPathName();
+    }
+}
