@@ -56,7 +56,10 @@ void CorvaneAudioProcessor::handleProgramChanges (const juce::MidiBuffer& midi)
 
     // The host's program list follows, as far as it reaches.
     if (program < numPrograms)
+    {
         currentProgram.store (program, std::memory_order_relaxed);
+        programChosen.store (true, std::memory_order_relaxed);
+    }
 
     if (editorOpen.load())
     {

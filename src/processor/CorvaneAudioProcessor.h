@@ -248,6 +248,9 @@ private:
 
     std::atomic<bool> valuesToAnnounce { true };
     std::atomic<int> currentProgram { 0 };
+    // Whether currentProgram was loaded (or restored with a session) rather
+    // than only listed as current: a new instance must still load program 0.
+    std::atomic<bool> programChosen { false };
     int numPrograms = 1; // fixed for the instance's life, as a VST3 host lists them once
 
     //==============================================================================

@@ -27,10 +27,11 @@ void CorvaneAudioProcessor::setCurrentProgram (int index)
 {
     // Choosing the program already chosen loads nothing: a host re-selects it
     // after restoring a session, which must keep the session's own values.
-    if (! juce::isPositiveAndBelow (index, numPrograms) || index == currentProgram.load())
+    if (! juce::isPositiveAndBelow (index, numPrograms) || (programChosen.load() && index == currentProgram.load()))
         return;
 
     currentProgram = index;
+    programChosen = true;
 
     // As a program change that arrives with the audio loads it.
     const auto file = getMidiPresetFile (index);

@@ -92,13 +92,16 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     {
         currentPresetName = metadata->getStringAttribute (presetNameAttribute);
 
-        // The program the session had chosen, so that a host choosing it again
-        // finds it current and keeps the session's values. Older states do
-        // not say; the current program then stays.
+        // The program the session had chosen. Older states do not say; the
+        // current program then stays.
         const auto program = metadata->getIntAttribute (programAttribute, -1);
         if (metadata->hasAttribute (programAttribute) && juce::isPositiveAndBelow (program, numPrograms))
             currentProgram = program;
     }
+
+    // A host choosing the current program again after a restore finds it
+    // chosen already and keeps the session's values.
+    programChosen = true;
 
     replaceParameterState (state);
 }

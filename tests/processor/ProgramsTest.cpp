@@ -69,7 +69,9 @@ TEST_F (ProgramsTest, TheMidiFolderPresetsAreTheProgramsByName)
 
 TEST_F (ProgramsTest, ChoosingAProgramLoadsWhatAProgramChangeLoads)
 {
-    for (int program : { 2, 1 })
+    // Program 0 too: a new instance lists it as current before anything
+    // was chosen, and choosing it must still load it.
+    for (int program : { 2, 1, 0 })
     {
         CorvaneAudioProcessor chosen, changed;
         chosen.prepareToPlay (44100.0, 64);
