@@ -23,10 +23,8 @@ juce::File preferencesFile()
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    initialiseProcess();
-    makeProcessor();
+    initialiseWithSharedProcessor();
     preferencesFile();
-    finishInitialisation();
     return 0;
 }
 
@@ -35,17 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! preferencesFile().replaceWithData (data, size))
         fail ("could not write the preferences file");
 
-    const auto processor = makeProcessor();
+    // What a new instance reads, on the process's one processor: building a
+    // processor for every input would spend the fuzzer's time on the rest of
+    // the plug-in's construction.
+    auto& processor = sharedProcessor();
+    processor.loadPreferences();
 
     // The editor sizes its window with this factor.
-    if (! (std::isfinite (processor->uiScale) && processor->uiScale >= 0.25f && processor->uiScale <= 4.0f))
+    if (! (std::isfinite (processor.uiScale) && processor.uiScale >= 0.25f && processor.uiScale <= 4.0f))
         fail ("unusable editor scale");
-
-    if (! processor->preferences["Scope_Enabled"].isBool())
+    if (! processor.preferences["Scope_Enabled"].isBool())
         fail ("the scope switch is not a switch");
-
-    if (processor->preferences["Version"].toString() != CorvaneAudioProcessor::versionString)
+    if (processor.preferences["Version"].toString() != CorvaneAudioProcessor::versionString)
         fail ("the version was not brought up to date");
-
     return 0;
 }

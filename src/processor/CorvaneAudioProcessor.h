@@ -142,6 +142,10 @@ public:
     /** The per-user preferences file ("Corvane.prefs" in the maker's folder). */
     static std::unique_ptr<juce::PropertiesFile> createPropertiesFile();
 
+    /** Reads the preferences file into `preferences` and `uiScale`, as a new
+        instance does (message thread). */
+    void loadPreferences();
+
     /** The crash log ("CorvaneLog.txt" in the maker's application-data folder). */
     static juce::File getCrashLogFile();
 
@@ -192,7 +196,6 @@ private:
     void replaceParameterState (const juce::ValueTree& newState);
 
     void installCrashHandler();
-    void loadPreferences();
     void savePreferences();
 
     void handleProgramChanges (const juce::MidiBuffer& midi);
