@@ -130,6 +130,31 @@ void restoreBaseline (CorvaneAudioProcessor& processor)
     processor.resetSignalState();
 }
 
+namespace
+{
+bool touched = true;
+} // namespace
+
+void restoreBaselineIfTouched (CorvaneAudioProcessor& processor)
+{
+    if (touched)
+        restoreBaseline (processor);
+    touched = false;
+}
+
+void markTouched()
+{
+    touched = true;
+}
+
+bool isSampled (const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash % 8 == 0;
+}
+
 void checkParameters (CorvaneAudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())

@@ -43,6 +43,19 @@ const juce::MemoryBlock& baselineState();
 /** Parameters, MIDI map, preset name and signal memory as first built. */
 void restoreBaseline (CorvaneAudioProcessor& processor);
 
+/** Puts the shared processor back to its first state if the previous input
+    changed it (see markTouched). Most inputs are refused before they change
+    anything, and a full restore costs more than such an input itself. */
+void restoreBaselineIfTouched (CorvaneAudioProcessor& processor);
+
+/** Says that this input changed the shared processor. */
+void markTouched();
+
+/** Whether the costly checks (a full save and restore, the complete state
+    compared) run for this input: one input in eight, chosen by its bytes, so
+    the same input always gets the same checks. */
+bool isSampled (const std::uint8_t* data, std::size_t size);
+
 /** Stops the process (so the fuzzer keeps the input) if any parameter's
     value is outside 0..1 or not finite. */
 void checkParameters (CorvaneAudioProcessor& processor);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = sharedProcessor();
-    restoreBaseline (processor);
+    restoreBaselineIfTouched (processor);
     auto& mapper = *processor.ccMapper;
 
     static const auto file = scratchFile ("Fuzzed.cvcc");
@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto xml = corvane::parseUntrustedXmlFile (file);
     if (xml == nullptr)
         return 0;
+
+    markTouched();
 
     mapper.loadMap (*xml);
 

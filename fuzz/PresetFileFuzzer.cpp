@@ -14,24 +14,33 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = sharedProcessor();
-    restoreBaseline (processor);
+    restoreBaselineIfTouched (processor);
 
     static const auto file = scratchFile ("Fuzzed.cvp");
     if (! file.replaceWithData (data, size))
         fail ("could not write the preset file");
 
+    const auto treeBefore = processor.parameters.state;
     const auto error = processor.loadPresetFile (file);
-    checkParameters (processor);
 
     if (error.isNotEmpty())
     {
-        // A refused file changes nothing.
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        if (state != baselineState())
-            fail ("a refused preset changed the state");
+        // A refused file changes nothing: not the parameter tree, and (checked
+        // in full on a sample) nothing else that is saved.
+        if (processor.parameters.state != treeBefore)
+            fail ("a refused preset replaced the parameters");
+        if (isSampled (data, size))
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            if (state != baselineState())
+                fail ("a refused preset changed the state");
+        }
+        return 0;
     }
 
+    markTouched();
+    checkParameters (processor);
     processAndCheck (processor);
     return 0;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     auto& processor = sharedProcessor();
-    restoreBaseline (processor);
+    restoreBaselineIfTouched (processor);
 
     static constexpr std::uint8_t magic[] = { 'V', 'C', '2', '!' };
     juce::MemoryBlock blob;
@@ -39,17 +39,37 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         blob.append ("", 1);
     }
 
+    // A restore either replaces the parameter tree or changes nothing.
+    const auto treeBefore = processor.parameters.state;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto applied = processor.parameters.state != treeBefore;
+    const auto sampled = isSampled (data, size);
+
+    if (! applied)
+    {
+        if (sampled)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            if (state != baselineState())
+                fail ("a refused state changed the processor");
+        }
+        return 0;
+    }
+
+    markTouched();
     checkParameters (processor);
     processAndCheck (processor);
 
-    // Whatever was restored saves as a state that restores to itself.
-    juce::MemoryBlock saved, again;
-    processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    processor.getStateInformation (again);
-    if (saved != again)
-        fail ("a saved state does not restore to itself");
-
+    if (sampled)
+    {
+        // Whatever was restored saves as a state that restores to itself.
+        juce::MemoryBlock saved, again;
+        processor.getStateInformation (saved);
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        processor.getStateInformation (again);
+        if (saved != again)
+            fail ("a saved state does not restore to itself");
+    }
     return 0;
 }
