@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace corvane::fuzz
 {
@@ -133,7 +134,43 @@ void restoreBaseline (CorvaneAudioProcessor& processor)
 namespace
 {
 bool touched = true;
+std::uint64_t outcome = 14695981039346656037ull; // FNV-1a of everything added since the last reset
+
+std::uint64_t takeOutcome()
+{
+    if (auto* processor = theProcessor().get())
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        addToOutcome (state.getData(), state.getSize());
+    }
+    return std::exchange (outcome, 14695981039346656037ull);
+}
 } // namespace
+
+void addToOutcome (const void* bytes, std::size_t size)
+{
+    const auto* b = static_cast<const std::uint8_t*> (bytes);
+    for (std::size_t i = 0; i < size; ++i)
+        outcome = (outcome ^ b[i]) * 1099511628211ull;
+}
+
+int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t))
+{
+    static const bool checkReset = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
+    if (! checkReset)
+        return test (data, size);
+
+    takeOutcome();
+    test (data, size);
+    const auto first = takeOutcome();
+
+    markTouched();
+    test (data, size);
+    if (takeOutcome() != first)
+        fail ("the same input ended differently after a fresh reset: the reset between inputs is incomplete");
+    return 0;
+}
 
 void restoreBaselineIfTouched (CorvaneAudioProcessor& processor)
 {
@@ -177,6 +214,8 @@ void processAndCheck (CorvaneAudioProcessor& processor, const juce::MidiBuffer& 
                 buffer.setSample (ch, s, 0.5f * (float) std::sin (0.07 * (block * blockSize + s) + ch));
 
         processor.processBlock (buffer, block == 0 ? const_cast<juce::MidiBuffer&> (midi) : none);
+        for (int ch = 0; ch < 2; ++ch)
+            addToOutcome (buffer.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int s = 0; s < blockSize; ++s)

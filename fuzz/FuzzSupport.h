@@ -56,6 +56,16 @@ void markTouched();
     the same input always gets the same checks. */
 bool isSampled (const std::uint8_t* data, std::size_t size);
 
+/** Runs `test` on the input. With CORVANE_FUZZ_CHECK_RESET set in the
+    environment, runs it twice, the second time on a processor freshly put
+    back to its first state, and stops the process if the two runs end in
+    different states or sound: proof that what an input leaves behind never
+    reaches the next. */
+int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t));
+
+/** Adds to what the reset check compares: bytes an input's run produced. */
+void addToOutcome (const void* bytes, std::size_t size);
+
 /** Stops the process (so the fuzzer keeps the input) if any parameter's
     value is outside 0..1 or not finite. */
 void checkParameters (CorvaneAudioProcessor& processor);

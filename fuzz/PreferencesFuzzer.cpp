@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
+{
+int testOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (! preferencesFile().replaceWithData (data, size))
         fail ("could not write the preferences file");
@@ -39,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& processor = sharedProcessor();
     processor.loadPreferences();
 
+    const auto read = processor.preferences.toXmlString() + juce::String (processor.uiScale);
+    addToOutcome (read.toRawUTF8(), read.getNumBytesAsUTF8());
+
     // The editor sizes its window with this factor.
     if (! (std::isfinite (processor.uiScale) && processor.uiScale >= 0.25f && processor.uiScale <= 4.0f))
         fail ("unusable editor scale");
@@ -47,4 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (processor.preferences["Version"].toString() != CorvaneAudioProcessor::versionString)
         fail ("the version was not brought up to date");
     return 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return runInput (data, size, testOneInput);
 }

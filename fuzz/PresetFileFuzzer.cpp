@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
+{
+int testOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = sharedProcessor();
     restoreBaselineIfTouched (processor);
@@ -43,4 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     checkParameters (processor);
     processAndCheck (processor);
     return 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return runInput (data, size, testOneInput);
 }

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
+{
+int testOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size > INT_MAX / 2)
         return 0;
@@ -72,4 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             fail ("a saved state does not restore to itself");
     }
     return 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return runInput (data, size, testOneInput);
 }

@@ -6,14 +6,23 @@
 # folder, so the checked-in corpora only grow by hand. A crashing input is
 # saved under the build folder's fuzz-artifacts/ and stops the script.
 #
-# To fuzz one target for longer by hand:
+# To fuzz one target for longer by hand, or spread a total over all of them:
 #   CORVANE_FUZZ_SECONDS=600 CORVANE_FUZZ_TARGETS=preset_file ./scripts/fuzz.sh
+#   CORVANE_FUZZ_TOTAL_SECONDS=7200 ./scripts/fuzz.sh
+# CORVANE_FUZZ_CHECK_RESET=1 runs every input twice, the second time after a
+# full reset of the shared processor, and stops where the two differ.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 fuzz_dir="${CORVANE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}"
-seconds="${CORVANE_FUZZ_SECONDS:-60}"
 read -r -a targets <<< "${CORVANE_FUZZ_TARGETS:-session_state preset_file midi_map preferences}"
+# CORVANE_FUZZ_TOTAL_SECONDS spreads one budget over the targets instead.
+if [ -n "${CORVANE_FUZZ_TOTAL_SECONDS:-}" ]; then
+    seconds=$(( CORVANE_FUZZ_TOTAL_SECONDS / ${#targets[@]} ))
+    [ "$seconds" -ge 1 ] || seconds=1
+else
+    seconds="${CORVANE_FUZZ_SECONDS:-60}"
+fi
 
 cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
