@@ -26,8 +26,9 @@ namespace Corvane
     macros, with the matrix editor and the preset browser as overlays.
 
     Every control is bound to its parameter through `attachments`; the 100 ms
-    timer brings what attachments do not carry (modulation arcs, shared
-    places, greyed chains, the scope) up to date. */
+    timer shows what the host changed from the audio thread and brings what
+    attachments do not carry (modulation arcs, shared places, greyed chains,
+    the scope) up to date. */
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public juce::FileBrowserListener,

@@ -19,12 +19,16 @@ namespace
     }
 } // namespace
 
-// Ten times a second: what attachments do not carry. Every step only touches a
+// Ten times a second: the host's changes from the audio thread, and what
+// attachments do not carry. Every step only touches a
 // widget when what it shows changes, so an idle editor repaints only its scope.
 void MainComponent::timerCallback()
 {
     // A program change that arrived while this editor was open loads here.
     processor.completePendingProgramChange();
+
+    // Host automation from the audio thread; the toggles below read the result.
+    attachments.applyPendingChanges();
 
     refreshTimerState();
 

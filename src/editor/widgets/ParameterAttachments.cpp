@@ -42,6 +42,19 @@ void ParameterAttachments::attachComboBox (juce::ComboBox& box, const juce::Stri
     attach (parameters, comboBoxAttachments, box, parameterID);
 }
 
+void ParameterAttachments::applyPendingChanges()
+{
+    const auto apply = [] (auto& list)
+    {
+        for (auto& attachment : list)
+            if (attachment != nullptr) // unknown IDs leave a gap
+                attachment->applyPendingChange();
+    };
+    apply (sliderAttachments);
+    apply (buttonAttachments);
+    apply (comboBoxAttachments);
+}
+
 void ParameterAttachments::clear()
 {
     comboBoxAttachments.clear();
