@@ -36,7 +36,8 @@ sanitizer_flags="-O2 -g1 -DNDEBUG"
 sanitized_build() {
     local dir="$1" sanitizer="$2"; shift 2
     # Line tables are all a sanitizer's report needs for its stacks; full
-    # debug information would double the instrumented build's time.
+    # debug information costs the instrumented JUCE sources about a fifth
+    # more compile time (and larger objects to link) for nothing it shows.
     cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$sanitizer_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" \
         -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
