@@ -136,6 +136,10 @@ public:
     /** The editor's half of a program change that arrived while it was open. */
     void completePendingProgramChange();
 
+    /** Loads preset `index` of the "MIDI" folder and names it the current
+        preset (message thread). */
+    void loadMidiPreset (int index);
+
     //==============================================================================
     // Preferences and crash log
 
@@ -233,6 +237,7 @@ private:
         std::atomic<float>* delayFeed = nullptr;
         std::atomic<float>* delayMix = nullptr;
         std::atomic<float>* gain = nullptr;
+        float delayTimeMaximumMs = 0.0f; // where modulation can pull a free time
         int pitchMixRow = -1, delayTimeRow = -1, delayMixRow = -1, gainRow = -1;
     };
     std::array<ChainTailSources, 3> chainTailSources {};

@@ -118,7 +118,13 @@ void CorvaneAudioProcessor::completePendingProgramChange()
     if (! pendingProgramChange.load())
         return;
 
-    const auto file = getMidiPresetFile (pendingProgram.load());
+    loadMidiPreset (pendingProgram.load());
+    pendingProgramChange = false;
+}
+
+void CorvaneAudioProcessor::loadMidiPreset (int index)
+{
+    const auto file = getMidiPresetFile (index);
     if (file != juce::File() && file.existsAsFile())
     {
         loadPresetFile (file);
@@ -126,6 +132,4 @@ void CorvaneAudioProcessor::completePendingProgramChange()
         currentPresetName = file.getFileNameWithoutExtension();
         currentPresetFile = file.getFullPathName();
     }
-
-    pendingProgramChange = false;
 }

@@ -34,12 +34,5 @@ void CorvaneAudioProcessor::setCurrentProgram (int index)
     programChosen = true;
 
     // As a program change that arrives with the audio loads it.
-    const auto file = getMidiPresetFile (index);
-    if (file != juce::File() && file.existsAsFile())
-    {
-        loadPresetFile (file);
-        resetSignalState();
-        currentPresetName = file.getFileNameWithoutExtension();
-        currentPresetFile = file.getFullPathName();
-    }
+    loadMidiPreset (index);
 }

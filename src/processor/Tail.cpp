@@ -14,6 +14,7 @@ void CorvaneAudioProcessor::collectTailSources()
         c.pitchFeedback = raw (pitchShifterParamIDs[2][(int) a]);
         c.pitchSize = raw (pitchShifterParamIDs[1][(int) a]);
         c.delayTime = raw (delayParamIDs[0][(int) a]);
+        c.delayTimeMaximumMs = parameters.getParameterRange (delayParamIDs[0][(int) a]).end;
         c.delaySyncedTime = raw (delayParamIDs[1][(int) a]);
         c.delaySync = raw (delayParamIDs[2][(int) a]);
         c.delayFeed = raw (delayParamIDs[3][(int) a]);
@@ -80,7 +81,7 @@ corvane::TailSettings CorvaneAudioProcessor::readTailSettings() const noexcept
             c.delayTimeMs = tailBarLengthMs.load (std::memory_order_relaxed)
                           / velm::notesPerBarForIndex (velm::roundToIndex (value (from.delaySyncedTime, 9.0f)));
         else
-            c.delayTimeMs = isRowRouted (from.delayTimeRow) ? 1000.0f : value (from.delayTime, 120.0f);
+            c.delayTimeMs = isRowRouted (from.delayTimeRow) ? from.delayTimeMaximumMs : value (from.delayTime, 120.0f);
     }
 
     s.serial2 = value (chain2SerialMode, 0.0f) > 0.5f;
