@@ -68,7 +68,7 @@ std::unique_ptr<juce::PropertiesFile> CorvaneAudioProcessor::createPropertiesFil
     // of stack), so a file it could not safely read counts as unreadable
     // before it gets the chance: it goes, as the first save would replace it.
     const auto file = options.getDefaultFile();
-    if (file.existsAsFile() && ! corvane::isSafeXmlText (file.loadFileAsString()))
+    if (file.existsAsFile() && ! corvane::isSafeXmlFile (file))
         file.deleteFile();
 
     return std::make_unique<juce::PropertiesFile> (options);

@@ -1,6 +1,7 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -367,6 +368,31 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
 
     // Any bytes become text: invalid UTF-8 is read as the Windows code page.
     return parseUntrustedXml (file.loadFileAsString());
+}
+
+bool isSafeXmlFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return isSafeXmlText (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    return size <= (std::size_t) std::numeric_limits<int>::max()
+        && std::memchr (bytes, 0, size) == nullptr
+        && juce::CharPointer_UTF8::isValidString (bytes, (int) size)
+        && isSafeXmlText (bytes, size);
 }
 
 } // namespace corvane

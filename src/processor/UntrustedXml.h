@@ -32,6 +32,14 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 /** parseUntrustedXml of a file's contents; nullptr when it cannot be read. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file);
 
+/** Whether a file can be handed to a JUCE class that reads it itself (a
+    PropertiesFile). That reader walks the bytes in place as UTF-8 up to the
+    first zero, so besides being safe XML they have to be valid UTF-8 with no
+    zero in them: a character cut off at the end would be read past the end
+    of the buffer. A file with a UTF-16 byte order mark is converted to a
+    string first, as that reader does, and checked as such. */
+bool isSafeXmlFile (const juce::File& file);
+
 inline constexpr int maximumXmlNesting = 64;
 
 } // namespace corvane

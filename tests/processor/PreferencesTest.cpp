@@ -193,6 +193,11 @@ TEST_F (PreferencesTest, UnusableFilesGiveTheDefaults)
         // Files JUCE's reader would hang on or recurse through without end.
         { "instruction inside the root", [] { writeRaw ("<PROPERTIES><VALUE name=\"UI_Scale\" val=\"2\"/><?x?>text</PROPERTIES>"); }, true },
         { "self-referencing entity", [] { writeRaw ("<!DOCTYPE p [<!ENTITY a \"&a;&a;\">]><PROPERTIES>&a;</PROPERTIES>"); }, true },
+        // A fuzzer's finding: characters cut off inside the declaration, which
+        // that reader, walking the bytes in place, followed past their end.
+        { "invalid UTF-8", [] { preferencesFile().getParentDirectory().createDirectory();
+                                ASSERT_TRUE (juce::File (CORVANE_FUZZ_REGRESSIONS).getChildFile ("preferences/invalid-utf8-in-the-declaration")
+                                                 .copyFileTo (preferencesFile())); }, true },
     };
 
     for (const auto& c : cases)

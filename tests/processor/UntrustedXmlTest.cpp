@@ -81,3 +81,31 @@ TEST (UntrustedXmlTest, ParsesSafeTextOnly)
     EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r SYSTEM \"" + named.getFullPathName() + "\"><r>&inner;</r>"), nullptr);
     named.deleteFile();
 }
+
+TEST (UntrustedXmlTest, AFileForJucesOwnReaderHasToBeValidUtf8)
+{
+    // That reader walks the bytes in place, so the check is on the bytes,
+    // not on the string they would convert to.
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-untrusted-file.xml");
+
+    struct Case { const char* name; std::string bytes; bool safe; };
+    const Case cases[] = {
+        { "plain", "<r a=\"1\"/>", true },
+        { "non-ASCII text", "<r a=\"\xc3\xa9\xe2\x82\xac\"/>", true },
+        { "UTF-8 byte order mark", "\xef\xbb\xbf<r/>", true },
+        { "UTF-16 with its byte order mark", std::string ("\xff\xfe<\0r\0/\0>\0", 10), true },
+        { "a character cut off at the end", "<r/>\xec", false },
+        { "a lead byte among plain text", "<r a=\"\xec\"/>", false },
+        { "a zero inside", std::string ("<r>\0</r>", 8), false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (corvane::isSafeXmlFile (file), c.safe) << c.name;
+    }
+
+    file.deleteFile();
+    EXPECT_FALSE (corvane::isSafeXmlFile (file)) << "a missing file";
+}
