@@ -268,6 +268,7 @@ namespace
         std::vector<PeriodReport> reports;
         std::optional<ProbeResult> firstProbe, lastProbe;
         bool inProbe = false;
+        double cpuSecondsInProcessBlock = 0.0;
         juce::int64 probeStart = 0;
 
         std::cout << "\nper. audio               set mean  median   music    tail mean/median   still  peak dB  nonfin  subnrm  RSS MiB"
@@ -323,6 +324,7 @@ namespace
             hosting::renderInBlocks (plugin, block, blockSize);
             const auto after = threadCpuSeconds();
 
+            cpuSecondsInProcessBlock += after - before;
             figures.addBlock (kind, after - before, block);
             if (kind == BlockKind::probe)
                 probe.capture (position - probeStart, block);
@@ -338,6 +340,9 @@ namespace
         }
 
         lastProbe = probe.measure();
+        std::cout << "\nprocessBlock: " << juce::String (cpuSecondsInProcessBlock, 1) << " s of CPU for "
+                  << seconds ((double) schedule.total / sampleRate) << " of audio ("
+                  << juce::String ((double) schedule.total / sampleRate / cpuSecondsInProcessBlock, 0) << "x real time)" << std::endl;
         jassert (reports.size() == (size_t) numPeriods);
         juce::ignoreUnused (numPeriods);
 
@@ -361,22 +366,26 @@ namespace
 
         const auto& first = reports.front();
         const auto& last = reports.back();
-        auto compareTimes = [&] (const char* name, const TimeSummary& a, const TimeSummary& b)
+        auto compareTimes = [&] (const char* name, const TimeSummary& a, const TimeSummary& b, bool checkMean)
         {
             if (a.blocks < 100 || b.blocks < 100)
             {
                 std::cout << "  skip  " << name << " block time: too few such blocks in the first or last period" << std::endl;
                 return;
             }
+            // Denormals in a dying echo slow a few blocks a lot, which only the
+            // mean shows: it is held too where the echoes die. Elsewhere it
+            // carries too much of what other work on the machine costs.
             const auto ratio = b.medianMicroseconds / a.medianMicroseconds;
-            checks.check (ratio <= slowDownLimit,
+            const auto meanRatio = b.meanMicroseconds / a.meanMicroseconds;
+            checks.check (ratio <= slowDownLimit && (! checkMean || meanRatio <= slowDownLimit),
                           juce::String (name) + " block time, last period over first: median " + juce::String (ratio, 3)
                               + " (" + juce::String (a.medianMicroseconds, 2) + " -> " + juce::String (b.medianMicroseconds, 2)
-                              + " us), mean " + juce::String (b.meanMicroseconds / a.meanMicroseconds, 3) + " (not checked)");
+                              + " us), mean " + juce::String (meanRatio, 3) + (checkMean ? "" : " (not checked)"));
         };
-        compareTimes ("set", first.set, last.set);
+        compareTimes ("set", first.set, last.set, false);
         for (auto kind : { BlockKind::music, BlockKind::tail, BlockKind::still })
-            compareTimes (kindName (kind), first.kinds[(size_t) kind], last.kinds[(size_t) kind]);
+            compareTimes (kindName (kind), first.kinds[(size_t) kind], last.kinds[(size_t) kind], kind == BlockKind::tail);
 
         // The delay reads from the write position it has just advanced, so the
         // first echo comes one sample before the set time; the feedback takes
