@@ -269,6 +269,7 @@ namespace
         std::optional<ProbeResult> firstProbe, lastProbe;
         bool inProbe = false;
         double cpuSecondsInProcessBlock = 0.0;
+        int settingsNotRestored = 0;
         juce::int64 probeStart = 0;
 
         std::cout << "\nper. audio               set mean  median   music    tail mean/median   still  peak dB  nonfin  subnrm  RSS MiB"
@@ -305,6 +306,9 @@ namespace
                     auto& parameters = plugin.getParameters();
                     for (int i = 0; i < parameters.size(); ++i)
                         parameters[i]->setValueNotifyingHost (setValues[(size_t) i]);
+                    for (int i = 0; i < parameters.size(); ++i)
+                        if (parameters[i]->getValue() != setValues[(size_t) i])
+                            ++settingsNotRestored;
                 }
 
                 if (kind == BlockKind::music)
@@ -342,7 +346,7 @@ namespace
         lastProbe = probe.measure();
         std::cout << "\nprocessBlock: " << juce::String (cpuSecondsInProcessBlock, 1) << " s of CPU for "
                   << seconds ((double) schedule.total / sampleRate) << " of audio ("
-                  << juce::String ((double) schedule.total / sampleRate / cpuSecondsInProcessBlock, 0) << "x real time)" << std::endl;
+                  << juce::String (juce::roundToInt ((double) schedule.total / sampleRate / cpuSecondsInProcessBlock)) << "x real time)" << std::endl;
         jassert (reports.size() == (size_t) numPeriods);
         juce::ignoreUnused (numPeriods);
 
@@ -363,6 +367,9 @@ namespace
         }
         checks.check (nonFinite == 0, "every output sample finite (" + juce::String (nonFinite) + " not)");
         checks.check (peak <= peakLimit, "output peak " + dbfs (peak) + " dBFS within +12 dBFS in every period");
+
+        checks.check (settingsNotRestored == 0, "the set's settings back after the first probe ("
+                                                    + juce::String (settingsNotRestored) + " parameters differ)");
 
         const auto& first = reports.front();
         const auto& last = reports.back();
