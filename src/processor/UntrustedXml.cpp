@@ -31,12 +31,12 @@ public:
             skipWhitespace();
             if (startsWith ("<!--"))
             {
-                if (! skipPast ("-->"))
+                if (! skipPast ("<!--", "-->"))
                     return false;
             }
             else if (startsWith ("<?"))
             {
-                if (! skipPast ("?>"))
+                if (! skipPast ("<?", "?>"))
                     return false;
             }
             else if (startsWith ("<!DOCTYPE") && ! seenDoctype)
@@ -62,8 +62,14 @@ private:
         return length - i >= n && std::memcmp (text + i, s, n) == 0;
     }
 
-    bool skipPast (const char* terminator) noexcept
+    /** Steps over `opener` (which the text starts with here) and on past the
+        first `terminator` after it. The terminator is looked for after the
+        whole opener, as JUCE's reader looks for it: in "<?>" the "?>" shares
+        the opener's '?', so the reader reads on to a later "?>", and a check
+        that took "<?>" as complete would be checking another document. */
+    bool skipPast (const char* opener, const char* terminator) noexcept
     {
+        i += std::strlen (opener);
         const auto n = std::strlen (terminator);
         for (; i + n <= length; ++i)
             if (std::memcmp (text + i, terminator, n) == 0)
@@ -306,12 +312,12 @@ private:
             }
             else if (startsWith ("<!--"))
             {
-                if (! skipPast ("-->"))
+                if (! skipPast ("<!--", "-->"))
                     return false;
             }
             else if (startsWith ("<![CDATA["))
             {
-                if (! skipPast ("]]>"))
+                if (! skipPast ("<![CDATA[", "]]>"))
                     return false;
             }
             else if (startsWith ("<?") || startsWith ("<!"))

@@ -44,6 +44,12 @@ TEST (UntrustedXmlTest, RefusesOnlyWhatTheReaderCannotSurvive)
         { "an instruction hidden behind an illegal character in a tag",
           "<r><a\x01 b=\"1\"=\"2\"<?xml version=\"1.0\"?>/#</r>", false },
         { "a comment hiding a self-closing mark", "<r><a <!--/>-->></a></r>", false },
+        // The reader looks for the end of an instruction or comment after its
+        // whole opener, so "<?>" and "<!-->" run on to a later end, here
+        // swallowing the first root and leaving an instruction inside the next.
+        { "an instruction ended by its own question mark", "<?><r/>?><r><?x?>text</r>", false },
+        { "a comment ended by its own dashes", "<!--><r/>--><r><?x?>text</r>", false },
+        { "the same inside an element", "<r><!--></r>--><?x?>text</r>", false },
         { "an entity declaration", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r>&a;</r>", false },
         { "an external DTD and an unknown entity", "<!DOCTYPE r SYSTEM \"/etc/hostname\"><r>&e;</r>", false },
         { "a character number at the very end", "<r>&#x1", false },
