@@ -66,18 +66,25 @@ void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     // Both extra children are taken out before anything changes, so the
-    // restore either applies all three parts or none.
-    std::unique_ptr<juce::XmlElement> map, metadata;
-    if (auto* child = xml->getChildByName (velm::CCMapper::mapTag))
+    // restore either applies all three parts or none. This plug-in writes one
+    // of each; of several, the first is used and the others go, as they would
+    // otherwise stay among the parameters and be saved back as a second map
+    // or metadata, which the next restore would read in their place.
+    auto takeFirst = [&xml] (const juce::String& tag)
     {
-        xml->removeChildElement (child, false);
-        map.reset (child);
-    }
-    if (auto* child = xml->getChildByName (metadataTag))
-    {
-        xml->removeChildElement (child, false);
-        metadata.reset (child);
-    }
+        std::unique_ptr<juce::XmlElement> first;
+        while (auto* child = xml->getChildByName (tag))
+        {
+            xml->removeChildElement (child, false);
+            if (first == nullptr)
+                first.reset (child);
+            else
+                delete child;
+        }
+        return first;
+    };
+    const auto map = takeFirst (velm::CCMapper::mapTag);
+    const auto metadata = takeFirst (metadataTag);
 
     const auto state = juce::ValueTree::fromXml (*xml);
     if (! state.isValid())

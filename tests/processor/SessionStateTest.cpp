@@ -434,3 +434,34 @@ TEST_F (SessionStateTest, AStateWithAnAttributeGivenTwiceChangesNothing)
     restore (target, blob);
     EXPECT_EQ (save (target), before);
 }
+
+TEST_F (SessionStateTest, OfSeveralMapsAndMetadataTheFirstCountsAndTheStateRestoresToItself)
+{
+    // A fuzzer's finding: a second map left among the parameters was saved
+    // back ahead of the real one, and the next restore read it instead.
+    makeDistinctive (source, 0.2f, "First");
+    auto xml = documentOf (save (source));
+    auto* extraMap = new juce::XmlElement ("Corvane_MIDI_MAP");
+    extraMap->createNewChildElement ("Dry_Wet")->setAttribute ("cc", 5);
+    xml->addChildElement (extraMap);
+    xml->createNewChildElement ("Preset_Metadata")->setAttribute ("Preset_Name", "Second");
+    restore (target, wrap (singleLine (*xml)));
+
+    EXPECT_EQ (target.currentPresetName, "First");
+    EXPECT_EQ (fingerprintOf (target).map, fingerprintOf (source).map);
+    const auto saved = save (target);
+    EXPECT_EQ (documentOf (saved)->getChildByName ("Corvane_MIDI_MAP")->getNextElementWithTagName ("Corvane_MIDI_MAP"), nullptr);
+
+    CorvaneAudioProcessor again;
+    restore (again, saved);
+    EXPECT_EQ (save (again), saved);
+
+    // The fuzzer's own input (text, which it wraps as a host's blob), whose
+    // maps hold nothing but text.
+    const auto finding = juce::File (CORVANE_FUZZ_REGRESSIONS).getChildFile ("session_state/a-second-map-and-metadata");
+    ASSERT_TRUE (finding.existsAsFile());
+    restore (target, wrap (finding.loadFileAsString()));
+    const auto first = save (target);
+    restore (again, first);
+    EXPECT_EQ (save (again), first);
+}
