@@ -448,11 +448,18 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
     // step() for both voices, which stay in step: the heads are read for both
     // at once (as step() does when they are in step), one phase moves for
     // both, and the second voice takes the first's places at the end.
-    auto& voice = voices[0];
+    // The moving state is kept in locals: the circle is written through a
+    // double pointer every frame, which the compiler must otherwise assume
+    // may change any double of this object and read it all again.
+    auto voice = voices[0];
     auto* left = channels[0];
     auto* right = channels[1];
+    auto* const samples = frames.data();
     const float* pitchModulation = modulated ? modulationBlock (0) : nullptr;
     const float* mixModulation = modulated ? modulationBlock (1) : nullptr;
+    const auto loopGain = feedbackFactor;
+    auto wet = wetGain;
+    auto dry = dryGain;
 
     for (int s = 0; s < numFrames; ++s)
     {
@@ -460,6 +467,9 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
         {
             mixRamp.advance();
             applyModulation (pitchModulation[s], mixModulation[s]);
+            voice.ratio = voices[0].ratio;
+            wet = wetGain;
+            dry = dryGain;
         }
 
         double sum0 = 0.0, sum1 = 0.0;
@@ -473,17 +483,17 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
         const auto x0 = left[s];
         const auto x1 = right[s];
         const auto writeIndex = voice.writeIndex;
-        auto* slot = frames.data() + (size_t) writeIndex * 2;
-        slot[0] = x0 + juce::jlimit (-1.0, 1.0, sum0 * feedbackFactor);
-        slot[1] = x1 + juce::jlimit (-1.0, 1.0, sum1 * feedbackFactor);
+        auto* slot = samples + (size_t) writeIndex * 2;
+        slot[0] = x0 + juce::jlimit (-1.0, 1.0, sum0 * loopGain);
+        slot[1] = x1 + juce::jlimit (-1.0, 1.0, sum1 * loopGain);
         voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
 
-        left[s] = (float) (wetGain * sum0 + dryGain * (double) x0);
-        right[s] = (float) (wetGain * sum1 + dryGain * (double) x1);
+        left[s] = (float) (wet * sum0 + dry * (double) x0);
+        right[s] = (float) (wet * sum1 + dry * (double) x1);
     }
 
-    voices[1].phase = voice.phase;
-    voices[1].writeIndex = voice.writeIndex;
+    voices[0].phase = voices[1].phase = voice.phase;
+    voices[0].writeIndex = voices[1].writeIndex = voice.writeIndex;
 }
 
 void PitchShifterModule::processFrames (float* const* channels, int channelCount, int numFrames)
