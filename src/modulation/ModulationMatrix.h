@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/LFOModulator.h"
 #include "modulation/Modulator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -171,6 +172,7 @@ private:
 
     std::vector<std::unique_ptr<Modulator>> sources;
     std::vector<Modulator*> sourcePointers;
+    std::vector<LFOModulator*> sourceLFOs; // per source: the LFO it is, or nullptr
 
     // The row terms again, a fixed eight sources to a row, for value() with
     // up to eight sources; sourceValues points at each source's value, and
