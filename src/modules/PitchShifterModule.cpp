@@ -319,9 +319,9 @@ forcedinline void PitchShifterModule::readHeads (const Voice& voice, const doubl
     }
 }
 
-forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& sum, double& partnerSumOut) const noexcept
+#if VELM_PITCH_SHIFTER_SSE2
+forcedinline __m128d PitchShifterModule::readHeadPairSums (const Voice& voice) const noexcept
 {
-   #if VELM_PITCH_SHIFTER_SSE2
     // The scalar steps of readHeads, two heads to a register for the places
     // and both voices to a register for the reads: every lane does the same
     // operations in the same order, so the sums are bit for bit the same.
@@ -369,6 +369,14 @@ forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& 
         sums = _mm_add_pd (sums, _mm_mul_pd (v, _mm_set1_pd (gains[ds[k]])));
     }
 
+    return sums;
+}
+#endif
+
+forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& sum, double& partnerSumOut) const noexcept
+{
+   #if VELM_PITCH_SHIFTER_SSE2
+    const auto sums = readHeadPairSums (voice);
     sum += _mm_cvtsd_f64 (sums);
     partnerSumOut += _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
    #else
@@ -472,6 +480,24 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
             dry = dryGain;
         }
 
+       #if VELM_PITCH_SHIFTER_SSE2
+        // The steps below for both voices in one register. jlimit as min
+        // (max (v, -1), 1) with v as the operand that passes a NaN through,
+        // as jlimit does.
+        const auto sums = _mm_mul_pd (_mm_add_pd (_mm_setzero_pd(), readHeadPairSums (voice)), _mm_set1_pd (headSumScale));
+
+        advancePhase (voice);
+
+        const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
+        const auto fedBack = _mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_set1_pd (-1.0), _mm_mul_pd (sums, _mm_set1_pd (loopGain))));
+        const auto writeIndex = voice.writeIndex;
+        _mm_storeu_pd (samples + (size_t) writeIndex * 2, _mm_add_pd (x, fedBack));
+        voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
+
+        const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (wet), sums), _mm_mul_pd (_mm_set1_pd (dry), x)));
+        _mm_store_ss (left + s, out);
+        _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
+       #else
         double sum0 = 0.0, sum1 = 0.0;
         readHeadPair (voice, sum0, sum1);
 
@@ -490,6 +516,7 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
 
         left[s] = (float) (wet * sum0 + dry * (double) x0);
         right[s] = (float) (wet * sum1 + dry * (double) x1);
+       #endif
     }
 
     voices[0].phase = voices[1].phase = voice.phase;
