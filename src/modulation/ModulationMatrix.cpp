@@ -320,15 +320,21 @@ void ModulationMatrix::advanceSourcesForBlock (int numFrames) noexcept
         return;
     }
 
+    beginLiveValues();
     for (int s = 0; s < numFrames; ++s)
     {
-        for (auto* source : sourcePointers)
-            source->advanceSample();
+        for (size_t i = 0; i < numSources; ++i)
+        {
+            sourcePointers[i]->advanceSample();
+            setLiveValue (i);
+        }
 
         if (keepValues)
             for (size_t i = 0; i < numSources; ++i)
                 sourceBlock[i * maximumBlockFrames + (size_t) s] = sourcePointers[i]->getValue();
     }
+
+    liveValuesCurrent = false;
 
     if (keepValues)
         computeBlockValues (numFrames);
