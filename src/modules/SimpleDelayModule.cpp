@@ -331,16 +331,25 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
     auto wet = _mm_set1_pd (wetGain);
     auto dry = _mm_set1_pd (dryGain);
 
+    // The read position's state too; modulated, it is re-aimed every frame
+    // as applyModulation() re-aims both lines (which glide in step here).
     ReadCursor cursor { first.targetDelay, first.timeRamp, first.smoothingOn };
+    const auto smoothingSteps = first.smoothingSteps;
+    const auto mixValue = modulated ? mix->load (std::memory_order_relaxed) : 0.0f;
 
     for (int s = 0; s < numFrames; ++s)
     {
         if constexpr (modulated)
         {
             mixRamp.advance();
-            applyModulation (timeModulation[s], mixModulation[s]);
-            wet = _mm_set1_pd (wetGain);
-            dry = _mm_set1_pd (dryGain);
+            cursor.targetDelay = msToSamples (delayTimeMs (timeModulation[s], true));
+            cursor.timeRamp.setTarget (cursor.targetDelay, smoothingSteps);
+            if (const auto newMix = (mixValue + mixModulation[s] * (100.0f - mixValue)) * 0.01f; newMix != currentMix)
+            {
+                setMix (newMix);
+                wet = _mm_set1_pd (wetGain);
+                dry = _mm_set1_pd (dryGain);
+            }
         }
 
         const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
@@ -350,11 +359,7 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
         if (++writeIndex >= length)
             writeIndex = 0;
 
-        double readPosition;
-        if constexpr (modulated)
-            readPosition = nextReadPosition (first, writeIndex, lengthAsDouble); // re-aimed every frame
-        else
-            readPosition = nextReadPosition (cursor, writeIndex, lengthAsDouble);
+        const auto readPosition = nextReadPosition (cursor, writeIndex, lengthAsDouble);
 
         const auto i = (int) readPosition;
         const auto j = i >= length - 1 ? 0 : i + 1;
@@ -366,13 +371,10 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
         const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (wet, y), _mm_mul_pd (dry, x)));
         _mm_store_ss (left + s, out);
         _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
-
-        if constexpr (modulated)
-            second.timeRamp = first.timeRamp; // the next frame's retargetLines sees them in step
     }
 
-    if constexpr (! modulated)
-        first.timeRamp = cursor.timeRamp;
+    first.targetDelay = second.targetDelay = cursor.targetDelay;
+    first.timeRamp = cursor.timeRamp;
     _mm_storel_pd (&first.lastOutput, last);
     _mm_storeh_pd (&second.lastOutput, last);
     first.writeIndex = second.writeIndex = writeIndex;
