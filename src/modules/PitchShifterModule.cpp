@@ -468,16 +468,26 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
     const auto loopGain = feedbackFactor;
     auto wet = wetGain;
     auto dry = dryGain;
+    const auto pitchSet = modulated ? pitch->load (std::memory_order_relaxed) : 0.0f;
+    const auto mixSet = modulated ? mix->load (std::memory_order_relaxed) : 0.0f;
 
     for (int s = 0; s < numFrames; ++s)
     {
         if constexpr (modulated)
         {
+            // applyModulation(), with the parameters read once a block.
             mixRamp.advance();
-            applyModulation (pitchModulation[s], mixModulation[s]);
-            voice.ratio = voices[0].ratio;
-            wet = wetGain;
-            dry = dryGain;
+            if (const auto newSemitones = pitchToSemitones (pitchSet + pitchModulation[s] * ((float) maximumSemitones - pitchSet)); newSemitones != semitones)
+            {
+                setSemitones (newSemitones);
+                voice.ratio = voices[0].ratio;
+            }
+            if (const auto newMix = juce::jlimit (0.0f, 1.0f, (mixSet + mixModulation[s] * (100.0f - mixSet)) * 0.01f); newMix != currentMix)
+            {
+                setMix (newMix);
+                wet = wetGain;
+                dry = dryGain;
+            }
         }
 
        #if VELM_PITCH_SHIFTER_SSE2
