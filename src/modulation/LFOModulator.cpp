@@ -6,6 +6,14 @@
 #include "modules/TempoDivisions.h"
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELM_LFO_SSE 1
+#else
+ #define VELM_LFO_SSE 0
+#endif
 
 namespace velm
 {
@@ -300,14 +308,67 @@ void LFOModulator::advanceFrames (int numFrames, float* values) noexcept
         p = next;
     }
 
-    // p is now where the last frame started: its position is read with the
+    finishUnheardFrames (p, wraps, lastWrap);
+}
+
+void LFOModulator::finishUnheardFrames (float p, int wraps, int lastWrap) noexcept
+{
+    // p is where the last frame started: its position is read with the
     // random step as it stood before that frame's own count, and its step
     // moves the phase on.
     lastPosition = waveIndex >= randomWave ? (float) ((randomStep + wraps) % tableSize) / (float) tableSize : p;
     randomStep = (randomStep + wraps + lastWrap) % tableSize;
     previousPhase = p;
-    const auto next = p + step;
+    const auto next = p + increment;
     phase = next >= 1.0f ? next - 1.0f : next;
+}
+
+void LFOModulator::advanceUnheardTogether (LFOModulator* const* lfos, int count, int numFrames) noexcept
+{
+    if (numFrames <= 0)
+        return;
+
+#if VELM_LFO_SSE
+    if (count >= 2 && count <= 4)
+    {
+        // advanceFrames()'s unheard loop with one LFO to a lane: the same
+        // float additions and comparisons, and a wrap subtracts 1 where the
+        // others subtract an exact 0. Unused lanes step a phase of 0 by 0.
+        alignas (16) float phases[4] {}, steps[4] {};
+        alignas (16) std::int32_t firstWraps[4] {};
+        for (int n = 0; n < count; ++n)
+        {
+            phases[n] = lfos[n]->phase;
+            steps[n] = lfos[n]->increment;
+            firstWraps[n] = lfos[n]->previousPhase > lfos[n]->phase ? -1 : 0;
+        }
+
+        const auto one = _mm_set1_ps (1.0f);
+        const auto step = _mm_load_ps (steps);
+        auto p = _mm_load_ps (phases);
+        auto lastWrap = _mm_load_si128 (reinterpret_cast<const __m128i*> (firstWraps)); // -1 where the last frame wrapped
+        auto wraps = _mm_setzero_si128();
+        for (int i = 1; i < numFrames; ++i)
+        {
+            wraps = _mm_sub_epi32 (wraps, lastWrap);
+            const auto next = _mm_add_ps (p, step);
+            const auto wrapped = _mm_cmpge_ps (next, one);
+            p = _mm_sub_ps (next, _mm_and_ps (wrapped, one));
+            lastWrap = _mm_castps_si128 (wrapped);
+        }
+
+        alignas (16) std::int32_t wrapCounts[4], lastWraps[4];
+        _mm_store_ps (phases, p);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (wrapCounts), wraps);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lastWraps), lastWrap);
+        for (int n = 0; n < count; ++n)
+            lfos[n]->finishUnheardFrames (phases[n], wrapCounts[n], -lastWraps[n]);
+        return;
+    }
+#endif
+
+    for (int n = 0; n < count; ++n)
+        lfos[n]->advanceFrames (numFrames, nullptr);
 }
 
 } // namespace velm

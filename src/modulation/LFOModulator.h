@@ -36,6 +36,15 @@ public:
         numWaves
     };
 
+    /** Whether the next frames need nothing but the phase moved: no
+        modulation to read and nobody listening to the value. */
+    bool isUnheard() const noexcept { return ! isModulated && ! valueNeeded; }
+
+    /** advanceFrames (numFrames, nullptr) of up to four unheard LFOs at
+        once, side by side: each LFO's phase takes the very steps it takes
+        alone, so it ends where it would have. */
+    static void advanceUnheardTogether (LFOModulator* const* lfos, int count, int numFrames) noexcept;
+
     static constexpr int tableSize = 1024;
     static constexpr float rateMaximum = 20.0f;
     static constexpr float highRateMaximum = 1000.0f;
@@ -59,6 +68,10 @@ private:
     float barLengthMs() const noexcept;
     float valueAt (float position) const noexcept;
     void stepPosition() noexcept;
+
+    /** The end of the unheard path, from where the last frame started (p),
+        the wraps every frame but the last counted and the last one's. */
+    void finishUnheardFrames (float p, int wraps, int lastWrap) noexcept;
     void catchUpValue() noexcept override;
 
     std::atomic<float>* waveParameter = nullptr;

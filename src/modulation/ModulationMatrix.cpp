@@ -39,6 +39,7 @@ Modulator& ModulationMatrix::addSource (std::unique_ptr<Modulator> source)
 {
     sources.push_back (std::move (source));
     sourcePointers.push_back (sources.back().get());
+    sourceLFOs.push_back (dynamic_cast<LFOModulator*> (sources.back().get()));
     if (sourcePointers.size() <= unrolledSources)
         sourceValues[sourcePointers.size() - 1] = sourcePointers.back()->getValuePointer();
     return *sources.back();
@@ -300,24 +301,40 @@ void ModulationMatrix::advanceSourcesForBlock (int numFrames) noexcept
 
     if (! anySourceModulated)
     {
-        // No source reads another this block: each runs its frames alone.
+        // No source reads another this block: each runs its frames alone,
+        // except the LFOs nobody hears, which only move their phases and do
+        // so side by side.
+        std::array<LFOModulator*, 4> unheard {};
+        int numUnheard = 0;
         for (size_t i = 0; i < numSources; ++i)
-            sourcePointers[i]->advanceFrames (numFrames, keepValues ? sourceBlock.data() + i * maximumBlockFrames : nullptr);
+        {
+            if (auto* lfo = sourceLFOs[i]; lfo != nullptr && lfo->isUnheard() && numUnheard < (int) unheard.size())
+                unheard[(size_t) numUnheard++] = lfo;
+            else
+                sourcePointers[i]->advanceFrames (numFrames, keepValues ? sourceBlock.data() + i * maximumBlockFrames : nullptr);
+        }
+        LFOModulator::advanceUnheardTogether (unheard.data(), numUnheard, numFrames);
 
         if (keepValues)
             computeBlockValues (numFrames);
         return;
     }
 
+    beginLiveValues();
     for (int s = 0; s < numFrames; ++s)
     {
-        for (auto* source : sourcePointers)
-            source->advanceSample();
+        for (size_t i = 0; i < numSources; ++i)
+        {
+            sourcePointers[i]->advanceSample();
+            setLiveValue (i);
+        }
 
         if (keepValues)
             for (size_t i = 0; i < numSources; ++i)
                 sourceBlock[i * maximumBlockFrames + (size_t) s] = sourcePointers[i]->getValue();
     }
+
+    liveValuesCurrent = false;
 
     if (keepValues)
         computeBlockValues (numFrames);

@@ -72,13 +72,24 @@ void GainerModule::processFrames (float* const* channels, int channelCount, int 
     }
 
     const auto* modulation = modulationBlock (0);
+    if (numFrames <= 0)
+        return;
+
+    // applyModulation() frame by frame: the set level's conversion is the
+    // same for every frame of the block, so it is made (when it moved) once,
+    // and the gain stays in a local. The ramp only counts down here, and its
+    // block advance takes the same steps as frame by frame.
+    gainRamp.advance (numFrames);
+    applyModulation (modulation[0]);
+    const auto g = rawGain;
+    auto linear = gainLinear;
     for (int s = 0; s < numFrames; ++s)
     {
-        gainRamp.advance();
-        applyModulation (modulation[s]);
+        linear = modulation[s] * (1.0f - g) + g;
         for (int ch = 0; ch < channelCount; ++ch)
-            channels[ch][s] *= gainLinear;
+            channels[ch][s] *= linear;
     }
+    gainLinear = linear;
 }
 
 void GainerModule::skipFrames (int numFrames)

@@ -70,6 +70,31 @@ void PannerModule::processFrames (float* const* channels, int channelCount, int 
     }
 
     const auto* modulation = modulationBlock (0);
+    if (channelCount == 2 && numFrames > 0)
+    {
+        // applyModulation() and applyPanLaw() frame by frame with the gains
+        // in locals (the samples are floats, like the gains, so written
+        // through a pointer they would send the compiler back to the
+        // members every frame). The ramp only counts down here, and its
+        // block advance takes the same steps as frame by frame.
+        panRamp.advance (numFrames);
+        const auto set = pan->load (std::memory_order_relaxed);
+        auto* left = channels[0];
+        auto* right = channels[1];
+        float l = leftGain, r = rightGain;
+        for (int s = 0; s < numFrames; ++s)
+        {
+            const auto p = (modulation[s] * (100.0f - set) + set) * 0.01f;
+            l = p < 0.5f ? 1.0f : 1.0f - (p - 0.5f) * 2.0f;
+            r = p > 0.5f ? 1.0f : p * 2.0f;
+            left[s] *= l;
+            right[s] *= r;
+        }
+        leftGain = l;
+        rightGain = r;
+        return;
+    }
+
     for (int s = 0; s < numFrames; ++s)
     {
         panRamp.advance();

@@ -319,9 +319,9 @@ forcedinline void PitchShifterModule::readHeads (const Voice& voice, const doubl
     }
 }
 
-forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& sum, double& partnerSumOut) const noexcept
+#if VELM_PITCH_SHIFTER_SSE2
+forcedinline __m128d PitchShifterModule::readHeadPairSums (const Voice& voice) const noexcept
 {
-   #if VELM_PITCH_SHIFTER_SSE2
     // The scalar steps of readHeads, two heads to a register for the places
     // and both voices to a register for the reads: every lane does the same
     // operations in the same order, so the sums are bit for bit the same.
@@ -369,6 +369,14 @@ forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& 
         sums = _mm_add_pd (sums, _mm_mul_pd (v, _mm_set1_pd (gains[ds[k]])));
     }
 
+    return sums;
+}
+#endif
+
+forcedinline void PitchShifterModule::readHeadPair (const Voice& voice, double& sum, double& partnerSumOut) const noexcept
+{
+   #if VELM_PITCH_SHIFTER_SSE2
+    const auto sums = readHeadPairSums (voice);
     sum += _mm_cvtsd_f64 (sums);
     partnerSumOut += _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
    #else
@@ -448,20 +456,58 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
     // step() for both voices, which stay in step: the heads are read for both
     // at once (as step() does when they are in step), one phase moves for
     // both, and the second voice takes the first's places at the end.
-    auto& voice = voices[0];
+    // The moving state is kept in locals: the circle is written through a
+    // double pointer every frame, which the compiler must otherwise assume
+    // may change any double of this object and read it all again.
+    auto voice = voices[0];
     auto* left = channels[0];
     auto* right = channels[1];
+    auto* const samples = frames.data();
     const float* pitchModulation = modulated ? modulationBlock (0) : nullptr;
     const float* mixModulation = modulated ? modulationBlock (1) : nullptr;
+    const auto loopGain = feedbackFactor;
+    auto wet = wetGain;
+    auto dry = dryGain;
+    const auto pitchSet = modulated ? pitch->load (std::memory_order_relaxed) : 0.0f;
+    const auto mixSet = modulated ? mix->load (std::memory_order_relaxed) : 0.0f;
 
     for (int s = 0; s < numFrames; ++s)
     {
         if constexpr (modulated)
         {
+            // applyModulation(), with the parameters read once a block.
             mixRamp.advance();
-            applyModulation (pitchModulation[s], mixModulation[s]);
+            if (const auto newSemitones = pitchToSemitones (pitchSet + pitchModulation[s] * ((float) maximumSemitones - pitchSet)); newSemitones != semitones)
+            {
+                setSemitones (newSemitones);
+                voice.ratio = voices[0].ratio;
+            }
+            if (const auto newMix = juce::jlimit (0.0f, 1.0f, (mixSet + mixModulation[s] * (100.0f - mixSet)) * 0.01f); newMix != currentMix)
+            {
+                setMix (newMix);
+                wet = wetGain;
+                dry = dryGain;
+            }
         }
 
+       #if VELM_PITCH_SHIFTER_SSE2
+        // The steps below for both voices in one register. jlimit as min
+        // (max (v, -1), 1) with v as the operand that passes a NaN through,
+        // as jlimit does.
+        const auto sums = _mm_mul_pd (_mm_add_pd (_mm_setzero_pd(), readHeadPairSums (voice)), _mm_set1_pd (headSumScale));
+
+        advancePhase (voice);
+
+        const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
+        const auto fedBack = _mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_set1_pd (-1.0), _mm_mul_pd (sums, _mm_set1_pd (loopGain))));
+        const auto writeIndex = voice.writeIndex;
+        _mm_storeu_pd (samples + (size_t) writeIndex * 2, _mm_add_pd (x, fedBack));
+        voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
+
+        const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (wet), sums), _mm_mul_pd (_mm_set1_pd (dry), x)));
+        _mm_store_ss (left + s, out);
+        _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
+       #else
         double sum0 = 0.0, sum1 = 0.0;
         readHeadPair (voice, sum0, sum1);
 
@@ -473,17 +519,18 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
         const auto x0 = left[s];
         const auto x1 = right[s];
         const auto writeIndex = voice.writeIndex;
-        auto* slot = frames.data() + (size_t) writeIndex * 2;
-        slot[0] = x0 + juce::jlimit (-1.0, 1.0, sum0 * feedbackFactor);
-        slot[1] = x1 + juce::jlimit (-1.0, 1.0, sum1 * feedbackFactor);
+        auto* slot = samples + (size_t) writeIndex * 2;
+        slot[0] = x0 + juce::jlimit (-1.0, 1.0, sum0 * loopGain);
+        slot[1] = x1 + juce::jlimit (-1.0, 1.0, sum1 * loopGain);
         voice.writeIndex = writeIndex + 1 < voice.circleSamples ? writeIndex + 1 : 0;
 
-        left[s] = (float) (wetGain * sum0 + dryGain * (double) x0);
-        right[s] = (float) (wetGain * sum1 + dryGain * (double) x1);
+        left[s] = (float) (wet * sum0 + dry * (double) x0);
+        right[s] = (float) (wet * sum1 + dry * (double) x1);
+       #endif
     }
 
-    voices[1].phase = voice.phase;
-    voices[1].writeIndex = voice.writeIndex;
+    voices[0].phase = voices[1].phase = voice.phase;
+    voices[0].writeIndex = voices[1].writeIndex = voice.writeIndex;
 }
 
 void PitchShifterModule::processFrames (float* const* channels, int channelCount, int numFrames)

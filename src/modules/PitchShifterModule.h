@@ -5,6 +5,10 @@
 
 #include <array>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace velm
@@ -107,6 +111,12 @@ private:
 
     /** readHeads with a partner, for voices 0 and 1 together. */
     void readHeadPair (const Voice& voice, double& sum, double& partnerSum) const noexcept;
+
+   #if defined(__SSE2__) || defined(_M_X64)
+    /** readHeadPair's two sums, before they are added to anything: voice 0
+        in the low lane, voice 1 in the high one. */
+    __m128d readHeadPairSums (const Voice& voice) const noexcept;
+   #endif
 
     float step (int channel, float input) noexcept;
 

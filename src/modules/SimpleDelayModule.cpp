@@ -202,7 +202,8 @@ forcedinline void SimpleDelayModule::applyModulation (float timeModulation, floa
 // Where a line reads in the frame whose sample was just written (writeIndex
 // is the slot after it): the glide steps first, then the position is wrapped
 // into the buffer and kept inside it whatever the delay asked for.
-forcedinline double SimpleDelayModule::nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept
+template <typename Line>
+forcedinline double SimpleDelayModule::nextReadPosition (Line& line, int writeIndex, double lengthAsDouble) noexcept
 {
     double readPosition;
     if (line.smoothingOn)
@@ -323,22 +324,42 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
     const float* timeModulation = modulated ? modulationBlock (0) : nullptr;
     const float* mixModulation = modulated ? modulationBlock (1) : nullptr;
 
+    // The gains in locals: the lines are written through double pointers
+    // every frame, which the compiler must otherwise assume may change any
+    // double of this object and read it all again.
+    const auto loopGain = _mm_set1_pd (feedbackFactor);
+    auto wet = _mm_set1_pd (wetGain);
+    auto dry = _mm_set1_pd (dryGain);
+
+    // The read position's state too; modulated, it is re-aimed every frame
+    // as applyModulation() re-aims both lines (which glide in step here).
+    ReadCursor cursor { first.targetDelay, first.timeRamp, first.smoothingOn };
+    const auto smoothingSteps = first.smoothingSteps;
+    const auto mixValue = modulated ? mix->load (std::memory_order_relaxed) : 0.0f;
+
     for (int s = 0; s < numFrames; ++s)
     {
         if constexpr (modulated)
         {
             mixRamp.advance();
-            applyModulation (timeModulation[s], mixModulation[s]);
+            cursor.targetDelay = msToSamples (delayTimeMs (timeModulation[s], true));
+            cursor.timeRamp.setTarget (cursor.targetDelay, smoothingSteps);
+            if (const auto newMix = (mixValue + mixModulation[s] * (100.0f - mixValue)) * 0.01f; newMix != currentMix)
+            {
+                setMix (newMix);
+                wet = _mm_set1_pd (wetGain);
+                dry = _mm_set1_pd (dryGain);
+            }
         }
 
         const auto x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + s), _mm_load_ss (right + s)));
-        const auto toWrite = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (feedbackFactor), last), x);
+        const auto toWrite = _mm_add_pd (_mm_mul_pd (loopGain, last), x);
         _mm_storel_pd (samples0 + writeIndex, toWrite);
         _mm_storeh_pd (samples1 + writeIndex, toWrite);
         if (++writeIndex >= length)
             writeIndex = 0;
 
-        const auto readPosition = nextReadPosition (first, writeIndex, lengthAsDouble);
+        const auto readPosition = nextReadPosition (cursor, writeIndex, lengthAsDouble);
 
         const auto i = (int) readPosition;
         const auto j = i >= length - 1 ? 0 : i + 1;
@@ -347,14 +368,13 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
         const auto y = _mm_add_pd (a, _mm_mul_pd (_mm_sub_pd (b, a), _mm_set1_pd (readPosition - i)));
         last = y;
 
-        const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (wetGain), y), _mm_mul_pd (_mm_set1_pd (dryGain), x)));
+        const auto out = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (wet, y), _mm_mul_pd (dry, x)));
         _mm_store_ss (left + s, out);
         _mm_store_ss (right + s, _mm_shuffle_ps (out, out, 1));
-
-        if constexpr (modulated)
-            second.timeRamp = first.timeRamp; // the next frame's retargetLines sees them in step
     }
 
+    first.targetDelay = second.targetDelay = cursor.targetDelay;
+    first.timeRamp = cursor.timeRamp;
     _mm_storel_pd (&first.lastOutput, last);
     _mm_storeh_pd (&second.lastOutput, last);
     first.writeIndex = second.writeIndex = writeIndex;

@@ -67,7 +67,18 @@ private:
     void retargetLines (double delaySamples) noexcept;
     void setMix (float mixFraction) noexcept;
 
-    static double nextReadPosition (DelayLine& line, int writeIndex, double lengthAsDouble) noexcept;
+    /** Where a line reads; `Line` is a DelayLine or a ReadCursor. */
+    template <typename Line>
+    static double nextReadPosition (Line& line, int writeIndex, double lengthAsDouble) noexcept;
+
+    /** What nextReadPosition() reads and moves of a line, kept apart from
+        the line's samples while a loop runs. */
+    struct ReadCursor
+    {
+        double targetDelay;
+        LinearRampD timeRamp;
+        bool smoothingOn;
+    };
 
     /** Writes one sample into a line, moves its write position and returns
         the interpolated sample at the current delay behind it. */

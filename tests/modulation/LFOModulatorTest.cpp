@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -407,10 +408,12 @@ TEST (LFOModulatorValues, AnLFONobodyListenedToGivesItsTrueValueOnceRouted)
 }
 
 // The block path lets an LFO that nobody listens to step only its phase, in
-// one call per block. Phase, random step and, once something listens again,
-// the value must be exactly what stepping it frame by frame gives. A high
-// rate at a low sample rate wraps the phase every few frames.
-TEST (LFOModulatorValues, AnLFOAsleepForBlocksWakesWhereFrameByFrameSteppingLeavesIt)
+// one call per block, and steps the plug-in's four such LFOs side by side.
+// Phase, random step and, once something listens again, the value must be
+// exactly what stepping each frame by frame gives. High rates at a low sample
+// rate wrap the phase every few frames; one LFO runs slowly, one is modulated
+// by nothing but still shares the block.
+TEST (LFOModulatorValues, LFOsAsleepForBlocksWakeWhereFrameByFrameSteppingLeavesThem)
 {
     for (const auto wave : { (int) LFOModulator::sawUpWave, (int) LFOModulator::randomWave })
     {
@@ -419,20 +422,33 @@ TEST (LFOModulatorValues, AnLFOAsleepForBlocksWakesWhereFrameByFrameSteppingLeav
         struct Rig
         {
             ModulationRig rig;
-            LFOModulator& lfo = rig.addSource<LFOModulator> ("LFO_1");
+            std::array<LFOModulator*, 4> lfos { &rig.addSource<LFOModulator> ("LFO_1"), &rig.addSource<LFOModulator> ("LFO_2"),
+                                                &rig.addSource<LFOModulator> ("LFO_3"), &rig.addSource<LFOModulator> ("LFO_4") };
 
             explicit Rig (int wave)
             {
                 rig.finish();
                 rig.matrix.keepSourceValuesCurrent (false);
-                rig.set ("LFO_1_Wave", (float) wave);
-                rig.set ("LFO_1_High_Rate_Enable", 1.0f);
-                rig.set ("LFO_1_High_Rate", 997.0f);
-                lfo.prepare (8000.0, 128);
+                const float highRates[] = { 997.0f, 613.0f, 1000.0f };
+                for (int n = 0; n < 4; ++n)
+                {
+                    const auto id = "LFO_" + juce::String (n + 1);
+                    rig.set (id + "_Wave", (float) (n == 0 ? wave : (wave + n) % LFOModulator::numWaves));
+                    if (n < 3)
+                    {
+                        rig.set (id + "_High_Rate_Enable", 1.0f);
+                        rig.set (id + "_High_Rate", highRates[n]);
+                    }
+                    else
+                    {
+                        rig.set (id + "_Rate", 0.37f);
+                    }
+                    lfos[(size_t) n]->prepare (8000.0, 128);
+                }
             }
 
-            /** The value this LFO's table gives at a whole table position. */
-            int tableIndexOf (float value) const
+            /** The value an LFO's table gives at a whole table position. */
+            static int tableIndexOf (const LFOModulator& lfo, float value)
             {
                 const auto& table = lfo.getWaveTable (lfo.getWaveIndex());
                 for (size_t i = 0; i < table.size(); ++i)
@@ -454,8 +470,11 @@ TEST (LFOModulatorValues, AnLFOAsleepForBlocksWakesWhereFrameByFrameSteppingLeav
                 frameByFrame.rig.matrix.advanceSources();
             blockwise.rig.matrix.advanceSourcesForBlock (n);
 
-            ASSERT_EQ (blockwise.lfo.getPhase(), frameByFrame.lfo.getPhase()) << "block " << block;
-            ASSERT_EQ (blockwise.lfo.getRandomStep(), frameByFrame.lfo.getRandomStep()) << "block " << block;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                ASSERT_EQ (blockwise.lfos[k]->getPhase(), frameByFrame.lfos[k]->getPhase()) << "block " << block << ", LFO " << k + 1;
+                ASSERT_EQ (blockwise.lfos[k]->getRandomStep(), frameByFrame.lfos[k]->getRandomStep()) << "block " << block << ", LFO " << k + 1;
+            }
 
             if (block % 50 == 49)
             {
@@ -466,16 +485,21 @@ TEST (LFOModulatorValues, AnLFOAsleepForBlocksWakesWhereFrameByFrameSteppingLeav
                     r->rig.matrix.update();
                 }
 
-                if (wave == LFOModulator::randomWave)
+                for (size_t k = 0; k < 4; ++k)
                 {
-                    // Each instance draws its own random table: compare where they read it.
-                    const auto index = frameByFrame.tableIndexOf (frameByFrame.lfo.getValue());
-                    ASSERT_GE (index, 0);
-                    EXPECT_EQ (blockwise.tableIndexOf (blockwise.lfo.getValue()), index) << "block " << block;
-                }
-                else
-                {
-                    EXPECT_EQ (blockwise.lfo.getValue(), frameByFrame.lfo.getValue()) << "block " << block;
+                    const auto& expected = *frameByFrame.lfos[k];
+                    const auto& actual = *blockwise.lfos[k];
+                    if (expected.getWaveIndex() >= LFOModulator::randomWave)
+                    {
+                        // Each instance draws its own random tables: compare where they read them.
+                        const auto index = Rig::tableIndexOf (expected, expected.getValue());
+                        ASSERT_GE (index, 0);
+                        EXPECT_EQ (Rig::tableIndexOf (actual, actual.getValue()), index) << "block " << block << ", LFO " << k + 1;
+                    }
+                    else
+                    {
+                        EXPECT_EQ (actual.getValue(), expected.getValue()) << "block " << block << ", LFO " << k + 1;
+                    }
                 }
 
                 for (auto* r : { &frameByFrame, &blockwise })

@@ -63,6 +63,23 @@ inline StereoSignal renderBlocks (velm::AudioEffectModule& module, const StereoS
     return output;
 }
 
+/** The block path the processor takes: updateFromParameters, then
+    processFrames over the whole block, in blocks of the listed sizes. */
+inline StereoSignal renderFrames (velm::AudioEffectModule& module, const StereoSignal& input, const std::vector<int>& blockSizes)
+{
+    StereoSignal output = input;
+    size_t frame = 0;
+    for (size_t b = 0; frame < input.size(); ++b)
+    {
+        const auto blockSize = (int) std::min ((size_t) blockSizes[b % blockSizes.size()], input.size() - frame);
+        module.updateFromParameters();
+        float* channels[] = { output.left.data() + frame, output.right.data() + frame };
+        module.processFrames (channels, 2, blockSize);
+        frame += (size_t) blockSize;
+    }
+    return output;
+}
+
 /** The value text a host shows for a parameter at a real (unnormalised) value. */
 inline juce::String valueText (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float realValue)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace corvane::test;
 
 namespace
@@ -379,6 +381,35 @@ TEST_F (PitchShifterTest, BlockPathEqualsPerSamplePath)
     {
         ASSERT_FLOAT_EQ (a.left[i], b.left[i]) << i;
         ASSERT_FLOAT_EQ (a.right[i], b.right[i]) << i;
+    }
+}
+
+// The frames path runs both voices as the lanes of one register; every
+// sample must be the per-sample path's to the bit, the fed-back part's
+// clipping included (a loud input into full feedback).
+TEST_F (PitchShifterTest, FramesPathGivesThePerSamplePathsBits)
+{
+    struct Case { float pitch, feedback, mix, amplitude; };
+    for (const auto& c : { Case { 0.0f, 0.0f, 100.0f, 0.5f }, Case { 7.0f, 100.0f, 70.0f, 3.0f }, Case { -12.0f, 50.0f, 0.0f, 1.0f } })
+    {
+        SCOPED_TRACE ("pitch " + std::to_string (c.pitch) + ", feedback " + std::to_string (c.feedback));
+        set ("_Pitch", c.pitch);
+        set ("_Feedback", c.feedback);
+        set ("_Mix", c.mix);
+
+        velm::PitchShifterModule perSample { "Pitch_Shifter_1", 2 }, frames { "Pitch_Shifter_1", 2 };
+        for (auto* m : { &perSample, &frames })
+        {
+            m->createParameters (processor.tree);
+            m->prepare (48000.0, 128);
+        }
+
+        const auto input = noise (6000, c.amplitude);
+        const std::vector<int> sizes { 128, 17, 1, 100 };
+        const auto a = renderPerSample (perSample, input, sizes);
+        const auto b = renderFrames (frames, input, sizes);
+        ASSERT_EQ (std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float)), 0);
+        ASSERT_EQ (std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float)), 0);
     }
 }
 
