@@ -140,6 +140,12 @@ void PitchShifterModule::reset()
     partnerSumReady = false;
 }
 
+void PitchShifterModule::resetCompletely()
+{
+    reset();
+    mixRamp.setTarget (mix->load (std::memory_order_relaxed), 0);
+}
+
 double PitchShifterModule::circleSizeFor (float sizeMs) noexcept
 {
     // Asked every block; the rounding is only redone when something moved.

@@ -98,6 +98,23 @@ void SimpleDelayModule::reset()
         line.lastOutput = 0.0;
         line.writeIndex = 0;
     }
+
+    // The ping-pong memory is that mode's feedback source, as lastOutput is
+    // the normal one's: kept, its old sample would be written into the
+    // cleared lines on the first frame and echo on after a preset load.
+    leftInput = rightInput = leftOutput = rightOutput = 0.0f;
+}
+
+void SimpleDelayModule::resetCompletely()
+{
+    reset();
+    const auto delaySamples = msToSamples (delayTimeMs (0.0f, false));
+    for (auto& line : lines)
+    {
+        line.targetDelay = delaySamples;
+        line.timeRamp.setTarget (delaySamples, 0);
+    }
+    mixRamp.setTarget (mix->load (std::memory_order_relaxed), 0);
 }
 
 double SimpleDelayModule::delayTimeMs (float m, bool modulated) const noexcept

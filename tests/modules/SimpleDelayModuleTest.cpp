@@ -335,16 +335,24 @@ TEST_F (SimpleDelayTest, BlockPathEqualsPerSamplePath)
 
 TEST_F (SimpleDelayTest, ResetSilencesTheLines)
 {
-    set ("_Time", 10.0f);
-    set ("_Feed", 100.0f);
-    set ("_Mix", 50.0f);
-    renderPerSample (delay, noise (5000, 1.0f), { 512 });
+    // In ping-pong mode the last frame's inputs and outputs feed the lines:
+    // they must go with the lines, or the first frame after a reset writes
+    // an old sample into them that echoes on.
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (pingPong);
+        set ("_Time", 10.0f);
+        set ("_Feed", 100.0f);
+        set ("_Mix", 50.0f);
+        set ("_PingPong", pingPong);
+        renderPerSample (delay, noise (5000, 1.0f), { 512 });
 
-    delay.reset();
-    EXPECT_EQ (delay.getWriteIndex (0), 0);
-    const auto out = renderPerSample (delay, StereoSignal (5000), { 512 });
-    EXPECT_EQ (peakFrom (out.left), 0.0f);
-    EXPECT_EQ (peakFrom (out.right), 0.0f);
+        delay.reset();
+        EXPECT_EQ (delay.getWriteIndex (0), 0);
+        const auto out = renderPerSample (delay, StereoSignal (5000), { 512 });
+        EXPECT_EQ (peakFrom (out.left), 0.0f);
+        EXPECT_EQ (peakFrom (out.right), 0.0f);
+    }
 }
 
 TEST_F (SimpleDelayTest, AnyRateAndBlockSizeGivesFiniteOutput)
