@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace corvane::fuzz
 {
@@ -55,6 +56,20 @@ juce::MemoryBlock& baseline()
 {
     static juce::MemoryBlock state;
     return state;
+}
+
+/** What an equivalent restore puts back: each parameter's value as the
+    first full restore left it, and the preset name. */
+struct BaselineValues
+{
+    std::vector<float> values;
+    juce::String presetName;
+};
+
+BaselineValues& baselineValues()
+{
+    static BaselineValues values;
+    return values;
 }
 } // namespace
 
@@ -119,6 +134,14 @@ CorvaneAudioProcessor& sharedProcessor()
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
         processor->getStateInformation (baseline());
+
+        // The values as a restore of that state leaves them, which is what
+        // every later restore starts from.
+        restoreBaseline (*processor);
+        auto& values = baselineValues();
+        for (auto* parameter : processor->getParameters())
+            values.values.push_back (static_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
+        values.presetName = processor->currentPresetName;
     }
     return *processor;
 }
@@ -128,28 +151,80 @@ void restoreBaseline (CorvaneAudioProcessor& processor)
     const auto& state = baselineState();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.ccMapper->clearAll();
-    processor.resetSignalState();
+    processor.resetSoundCompletely();
 }
 
 namespace
 {
-bool touched = true;
-std::uint64_t outcome = 14695981039346656037ull; // FNV-1a of everything added since the last reset
+/** The equivalent restore: only the values that moved are set back, each
+    the way the parameter tree sets a restored value. */
+void restoreValues (CorvaneAudioProcessor& processor)
+{
+    const auto& baselineNow = baselineValues();
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = static_cast<juce::RangedAudioParameter*> (parameters[i]);
+        const auto value = baselineNow.values[(size_t) i];
+        if (parameter->convertFrom0to1 (parameter->getValue()) != value)
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    processor.ccMapper->clearAll();
+    processor.currentPresetName = baselineNow.presetName;
+    processor.resetSoundCompletely();
+}
 
+// Where the shared processor stands against its first state; a new one
+// stands as first built.
+enum class Standing
+{
+    identical,
+    equivalent,
+    touched
+};
+Standing standing = Standing::identical;
+
+constexpr std::uint64_t outcomeStart = 14695981039346656037ull;
+std::uint64_t outcome = outcomeStart; // FNV-1a of everything added since the last take
+bool collecting = false;
+
+/** What the run left: the bytes added and, if it changed the processor,
+    the saved state. (A refused input may leave a parameter tree as an
+    earlier input left it: equivalent, not identical.) */
 std::uint64_t takeOutcome()
 {
-    if (auto* processor = theProcessor().get())
+    if (auto* processor = theProcessor().get(); processor != nullptr && standing == Standing::touched)
     {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         addToOutcome (state.getData(), state.getSize());
     }
-    return std::exchange (outcome, 14695981039346656037ull);
+    return std::exchange (outcome, outcomeStart);
+}
+
+bool isResetChecked (const std::uint8_t* data, std::size_t size)
+{
+    static const bool everyInput = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
+    if (everyInput)
+        return true;
+
+    std::uint32_t hash = 2166136261u; // FNV-1a, its upper bits: apart from isSampled's choice
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return (hash >> 16) % 16 == 0;
 }
 } // namespace
 
+bool collectingOutcome()
+{
+    return collecting;
+}
+
 void addToOutcome (const void* bytes, std::size_t size)
 {
+    if (! collecting)
+        return;
+
     const auto* b = static_cast<const std::uint8_t*> (bytes);
     for (std::size_t i = 0; i < size; ++i)
         outcome = (outcome ^ b[i]) * 1099511628211ull;
@@ -157,31 +232,47 @@ void addToOutcome (const void* bytes, std::size_t size)
 
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t))
 {
-    static const bool checkReset = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
-    if (! checkReset)
+    if (! isResetChecked (data, size))
         return test (data, size);
 
-    takeOutcome();
+    collecting = true;
+    outcome = outcomeStart;
     test (data, size);
     const auto first = takeOutcome();
 
-    markTouched();
+    // Only a processor the run changed, or started on merely equivalent,
+    // needs the very first state back.
+    if (auto* processor = theProcessor().get())
+        restoreBaselineIfTouched (*processor, Restore::identical);
     test (data, size);
-    if (takeOutcome() != first)
-        fail ("the same input ended differently after a fresh reset: the reset between inputs is incomplete");
+    const auto second = takeOutcome();
+    collecting = false;
+
+    if (second != first)
+        fail ("the same input ended differently after a fresh reset: the restore between inputs is incomplete");
     return 0;
 }
 
-void restoreBaselineIfTouched (CorvaneAudioProcessor& processor)
+void restoreBaselineIfTouched (CorvaneAudioProcessor& processor, Restore how)
 {
-    if (touched)
+    if (standing == Standing::identical)
+        return;
+
+    if (how == Restore::identical)
+    {
         restoreBaseline (processor);
-    touched = false;
+        standing = Standing::identical;
+    }
+    else if (standing == Standing::touched)
+    {
+        restoreValues (processor);
+        standing = Standing::equivalent;
+    }
 }
 
 void markTouched()
 {
-    touched = true;
+    standing = Standing::touched;
 }
 
 bool isSampled (const std::uint8_t* data, std::size_t size)

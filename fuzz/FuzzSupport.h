@@ -40,13 +40,28 @@ CorvaneAudioProcessor& sharedProcessor();
 /** The shared processor's state blob as first built. */
 const juce::MemoryBlock& baselineState();
 
-/** Parameters, MIDI map, preset name and signal memory as first built. */
+/** Parameters, MIDI map, preset name and sound as first built: the whole
+    state restored from the first state blob, the sound completely reset. */
 void restoreBaseline (CorvaneAudioProcessor& processor);
 
-/** Puts the shared processor back to its first state if the previous input
-    changed it (see markTouched). Most inputs are refused before they change
-    anything, and a full restore costs more than such an input itself. */
-void restoreBaselineIfTouched (CorvaneAudioProcessor& processor);
+/** How far restoreBaselineIfTouched goes back. */
+enum class Restore
+{
+    /** To the very state first built, saved state included: for an input
+        whose checks compare the whole saved state with the first one. */
+    identical,
+    /** Every parameter's value, the MIDI map, the preset name and the sound
+        as first built, but not the parameter tree's own structure, which an
+        earlier input's restored tree may have left with extra children: the
+        same to any input that replaces the tree or only moves values. Far
+        cheaper than a whole state restored. */
+    equivalent
+};
+
+/** Puts the shared processor back as far as `how` says if an input changed
+    it since (see markTouched). Most inputs are refused before they change
+    anything, and a restore costs more than such an input itself. */
+void restoreBaselineIfTouched (CorvaneAudioProcessor& processor, Restore how = Restore::identical);
 
 /** Says that this input changed the shared processor. */
 void markTouched();
@@ -56,14 +71,20 @@ void markTouched();
     the same input always gets the same checks. */
 bool isSampled (const std::uint8_t* data, std::size_t size);
 
-/** Runs `test` on the input. With CORVANE_FUZZ_CHECK_RESET set in the
-    environment, runs it twice, the second time on a processor freshly put
-    back to its first state, and stops the process if the two runs end in
-    different states or sound: proof that what an input leaves behind never
-    reaches the next. */
+/** Runs `test` on the input. One input in sixteen (chosen by its bytes, apart
+    from isSampled's choice), or every input with CORVANE_FUZZ_CHECK_RESET
+    set in the environment, runs twice, the second time on a processor put
+    back to its very first state, and the process stops if an input that
+    changed the processor ends in a different state or sound the second
+    time: proof that what an input leaves behind, and what a cheaper restore
+    leaves in place, never reaches the next. */
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t));
 
-/** Adds to what the reset check compares: bytes an input's run produced. */
+/** Whether this run's outcome is being collected for the reset check. */
+bool collectingOutcome();
+
+/** Adds to what the reset check compares: bytes an input's run produced.
+    Costs nothing while no outcome is collected. */
 void addToOutcome (const void* bytes, std::size_t size);
 
 /** Stops the process (so the fuzzer keeps the input) if any parameter's

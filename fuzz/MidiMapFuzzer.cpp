@@ -28,8 +28,9 @@ namespace
 {
 int testOneInput (const std::uint8_t* data, std::size_t size)
 {
+    // Controllers only move values: a restore of the values is enough.
     auto& processor = sharedProcessor();
-    restoreBaselineIfTouched (processor);
+    restoreBaselineIfTouched (processor, Restore::equivalent);
     auto& mapper = *processor.ccMapper;
 
     static const auto file = scratchFile ("Fuzzed.cvcc");
@@ -59,8 +60,13 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     if (again == nullptr || ! saved->isEquivalentTo (again.get(), false))
         fail ("a saved map does not load back to itself");
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    // The map saved with the session, on a sample: a whole state costs
+    // more than the rest of the input.
+    if (isSampled (data, size))
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+    }
     return 0;
 }
 } // namespace

@@ -41,8 +41,11 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     auto& processor = sharedProcessor();
     processor.loadPreferences();
 
-    const auto read = processor.preferences.toXmlString() + juce::String (processor.uiScale);
-    addToOutcome (read.toRawUTF8(), read.getNumBytesAsUTF8());
+    if (collectingOutcome())
+    {
+        const auto read = processor.preferences.toXmlString() + juce::String (processor.uiScale);
+        addToOutcome (read.toRawUTF8(), read.getNumBytesAsUTF8());
+    }
 
     // The editor sizes its window with this factor.
     if (! (std::isfinite (processor.uiScale) && processor.uiScale >= 0.25f && processor.uiScale <= 4.0f))

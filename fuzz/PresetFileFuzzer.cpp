@@ -15,8 +15,11 @@ namespace
 {
 int testOneInput (const std::uint8_t* data, std::size_t size)
 {
+    // A loaded preset replaces the whole parameter tree, so only a sampled
+    // input, whose checks compare whole states, needs the very first one.
     auto& processor = sharedProcessor();
-    restoreBaselineIfTouched (processor);
+    const auto sampled = isSampled (data, size);
+    restoreBaselineIfTouched (processor, sampled ? Restore::identical : Restore::equivalent);
 
     static const auto file = scratchFile ("Fuzzed.cvp");
     if (! file.replaceWithData (data, size))
@@ -31,7 +34,7 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
         // in full on a sample) nothing else that is saved.
         if (processor.parameters.state != treeBefore)
             fail ("a refused preset replaced the parameters");
-        if (isSampled (data, size))
+        if (sampled)
         {
             juce::MemoryBlock state;
             processor.getStateInformation (state);

@@ -23,8 +23,11 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     if (size > INT_MAX / 2)
         return 0;
 
+    // A restored state replaces the whole parameter tree, so only a sampled
+    // input, whose checks compare whole states, needs the very first one.
     auto& processor = sharedProcessor();
-    restoreBaselineIfTouched (processor);
+    const auto sampled = isSampled (data, size);
+    restoreBaselineIfTouched (processor, sampled ? Restore::identical : Restore::equivalent);
 
     static constexpr std::uint8_t magic[] = { 'V', 'C', '2', '!' };
     juce::MemoryBlock blob;
@@ -45,7 +48,6 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     const auto treeBefore = processor.parameters.state;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     const auto applied = processor.parameters.state != treeBefore;
-    const auto sampled = isSampled (data, size);
 
     if (! applied)
     {

@@ -9,8 +9,9 @@
 # To fuzz one target for longer by hand, or spread a total over all of them:
 #   CORVANE_FUZZ_SECONDS=600 CORVANE_FUZZ_TARGETS=preset_file ./scripts/fuzz.sh
 #   CORVANE_FUZZ_TOTAL_SECONDS=7200 ./scripts/fuzz.sh
-# CORVANE_FUZZ_CHECK_RESET=1 runs every input twice, the second time after a
-# full reset of the shared processor, and stops where the two differ.
+# One input in sixteen runs twice, the second time after a full restore of
+# the shared processor, and the run stops where the two differ;
+# CORVANE_FUZZ_CHECK_RESET=1 does that for every input.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 

@@ -159,6 +159,15 @@ void LFOModulator::prepare (double newSampleRate, int)
     phase = 0.0f;
 }
 
+void LFOModulator::restart() noexcept
+{
+    Modulator::restart();
+    phase = 0.0f;
+    previousPhase = 0.0f;
+    lastPosition = 0.0f;
+    randomStep = 0;
+}
+
 float LFOModulator::barLengthMs() const noexcept
 {
     // Without a tempo record the LFO runs as at 120 BPM.

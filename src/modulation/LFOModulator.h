@@ -21,6 +21,7 @@ public:
     void updateFromParameters() override;
     void advanceSample() override;
     void advanceFrames (int numFrames, float* values) noexcept override;
+    void restart() noexcept override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
 

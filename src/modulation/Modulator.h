@@ -37,6 +37,12 @@ public:
     virtual juce::StringArray getModulatableParameterIDs() const { return {}; }
     virtual juce::String getParameterID (int) const { return {}; }
 
+    /** Back to where a new source starts: value 0 and, for a source with a
+        cycle, the cycle's start. A running source never restarts (an LFO
+        runs free); this is for tests and fuzzers that need an instance
+        which sounds the same whatever it ran before. Not while audio runs. */
+    virtual void restart() noexcept { value = 0.0f; }
+
     const juce::String& getName() const noexcept { return name; }
     float getValue() const noexcept { return value; }
 

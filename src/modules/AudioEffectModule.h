@@ -61,6 +61,14 @@ public:
     /** Clears signal memory without touching parameters. */
     virtual void reset() {}
 
+    /** reset(), and with it what reset() leaves on purpose so that a preset
+        load glides instead of jumping: every smoothing ramp lands on its
+        parameter's value and any other memory is cleared. Afterwards the
+        module sounds the same whatever it ran before, as tests and fuzzers
+        that take one instance through many settings need. Not while audio
+        runs. */
+    virtual void resetCompletely() { reset(); }
+
     virtual juce::StringArray getModulatableParameterIDs() const { return {}; }
     virtual juce::String getParameterID (int index) const;
 

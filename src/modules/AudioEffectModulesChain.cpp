@@ -80,4 +80,10 @@ void AudioEffectModulesChain::reset()
         m->reset();
 }
 
+void AudioEffectModulesChain::resetCompletely()
+{
+    for (auto& m : modules)
+        m->resetCompletely();
+}
+
 } // namespace velm

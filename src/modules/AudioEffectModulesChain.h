@@ -27,6 +27,7 @@ public:
     void processFrames (float* const* channels, int channelCount, int numFrames) override;
     void skipFrames (int numFrames) override;
     void reset() override;
+    void resetCompletely() override;
 
     int getNumModules() const noexcept { return (int) modules.size(); }
     AudioEffectModule& getModule (int index) const { return *modules[(size_t) index]; }

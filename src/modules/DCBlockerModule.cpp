@@ -22,6 +22,12 @@ void DCBlockerModule::prepare (double newSampleRate, int)
         state = { 0.0, 0.0, 1.0 - 126.0 / sampleRate };
 }
 
+void DCBlockerModule::resetCompletely()
+{
+    for (auto& state : states)
+        state.previousInput = state.previousOutput = 0.0;
+}
+
 void DCBlockerModule::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
 {
     const auto channels = juce::jmin (buffer.getNumChannels(), numChannels);

@@ -15,6 +15,7 @@ public:
     DCBlockerModule (juce::String moduleName, int channels);
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
+    void resetCompletely() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     float processSample (float input, int channel) override { return states[(size_t) channel].process (input); }
 

@@ -24,6 +24,11 @@ void GainerModule::prepare (double newSampleRate, int)
     gainRampSteps = (int) (sampleRate * 0.001 * 30.0);
 }
 
+void GainerModule::resetCompletely()
+{
+    gainRamp.setTarget (gain->load (std::memory_order_relaxed), 0);
+}
+
 void GainerModule::updateFromParameters()
 {
     gainRamp.setTarget (gain->load (std::memory_order_relaxed), gainRampSteps);

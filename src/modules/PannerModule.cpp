@@ -30,6 +30,12 @@ void PannerModule::applyPanLaw (float p) noexcept
     rightGain = p > 0.5f ? 1.0f : p * 2.0f;
 }
 
+void PannerModule::resetCompletely()
+{
+    panRamp.setTarget (pan->load (std::memory_order_relaxed), 0);
+    applyPanLaw (panRamp.current * 0.01f);
+}
+
 void PannerModule::updateFromParameters()
 {
     panRamp.setTarget (pan->load (std::memory_order_relaxed), panRampSteps);

@@ -15,6 +15,7 @@ public:
 
     void createParameters (juce::AudioProcessorValueTreeState& tree) override;
     void prepare (double newSampleRate, int maximumBlockSize) override;
+    void resetCompletely() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     void updateFromParameters() override;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -131,13 +132,22 @@ void PitchShifterModule::prepare (double newSampleRate, int)
 
 void PitchShifterModule::reset()
 {
-    std::fill (frames.begin(), frames.end(), 0.0);
+    // All-zero bytes are 0.0. One call rather than a loop, which an
+    // instrumented build would step through sample by sample.
+    if (! frames.empty())
+        std::memset (frames.data(), 0, frames.size() * sizeof (double));
     for (auto& voice : voices)
     {
         voice.writeIndex = 0;
         voice.phase = 0.0;
     }
     partnerSumReady = false;
+}
+
+void PitchShifterModule::resetCompletely()
+{
+    reset();
+    mixRamp.setTarget (mix->load (std::memory_order_relaxed), 0);
 }
 
 double PitchShifterModule::circleSizeFor (float sizeMs) noexcept

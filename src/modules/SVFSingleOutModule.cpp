@@ -163,6 +163,14 @@ void SVFSingleOutModule::reset()
         state = {};
 }
 
+void SVFSingleOutModule::resetCompletely()
+{
+    reset();
+    cutoffRamp.setTarget (cutoff->load (std::memory_order_relaxed), 0);
+    resonanceRamp.setTarget (resonance->load (std::memory_order_relaxed), 0);
+    computeCoefficients (cutoffRamp.current, resonanceRamp.current);
+}
+
 void SVFSingleOutModule::recomputeCoefficients (double cutoffHz, double resonancePercent) noexcept
 {
     coefficientCutoff = cutoffHz;

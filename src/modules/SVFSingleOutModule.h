@@ -43,6 +43,7 @@ public:
     void processFrames (float* const* channels, int channelCount, int numFrames) override;
     void skipFrames (int numFrames) override;
     void reset() override;
+    void resetCompletely() override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
 

@@ -6,6 +6,8 @@
 #include "modules/TempoDivisions.h"
 #include "modulation/ModulationMatrix.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
  #define VELM_DELAY_SSE2 1
@@ -80,7 +82,10 @@ void SimpleDelayModule::prepare (double newSampleRate, int)
         // A lower rate shrinks the buffer; a write position left beyond its
         // end would write out of bounds, so it restarts at the beginning.
         if (line.writeIndex >= bufferLength)
+        {
             line.writeIndex = 0;
+            line.wrapped = true; // what was written stays ahead of it
+        }
 
         line.smoothingSteps = glideSteps;
         line.smoothingOn = glideSteps > 0;
@@ -94,10 +99,32 @@ void SimpleDelayModule::reset()
 {
     for (auto& line : lines)
     {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0);
+        // All-zero bytes are 0.0. One call rather than a loop, which an
+        // instrumented build would step through sample by sample.
+        const auto written = line.wrapped ? line.buffer.size() : juce::jmin (line.buffer.size(), (size_t) line.writeIndex);
+        if (written > 0)
+            std::memset (line.buffer.data(), 0, written * sizeof (double));
         line.lastOutput = 0.0;
         line.writeIndex = 0;
+        line.wrapped = false;
     }
+
+    // The ping-pong memory is that mode's feedback source, as lastOutput is
+    // the normal one's: kept, its old sample would be written into the
+    // cleared lines on the first frame and echo on after a preset load.
+    leftInput = rightInput = leftOutput = rightOutput = 0.0f;
+}
+
+void SimpleDelayModule::resetCompletely()
+{
+    reset();
+    const auto delaySamples = msToSamples (delayTimeMs (0.0f, false));
+    for (auto& line : lines)
+    {
+        line.targetDelay = delaySamples;
+        line.timeRamp.setTarget (delaySamples, 0);
+    }
+    mixRamp.setTarget (mix->load (std::memory_order_relaxed), 0);
 }
 
 double SimpleDelayModule::delayTimeMs (float m, bool modulated) const noexcept
@@ -236,7 +263,10 @@ forcedinline double SimpleDelayModule::writeAndRead (DelayLine& line, double toW
     auto writeIndex = line.writeIndex;
     samples[writeIndex] = toWrite;
     if (++writeIndex >= length)
+    {
         writeIndex = 0;
+        line.wrapped = true;
+    }
     line.writeIndex = writeIndex;
 
     const auto readPosition = nextReadPosition (line, writeIndex, lengthAsDouble);
@@ -357,7 +387,10 @@ void SimpleDelayModule::processLinePair (float* const* channels, int numFrames) 
         _mm_storel_pd (samples0 + writeIndex, toWrite);
         _mm_storeh_pd (samples1 + writeIndex, toWrite);
         if (++writeIndex >= length)
+        {
             writeIndex = 0;
+            first.wrapped = second.wrapped = true;
+        }
 
         const auto readPosition = nextReadPosition (cursor, writeIndex, lengthAsDouble);
 

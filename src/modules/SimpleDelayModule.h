@@ -30,6 +30,7 @@ public:
     void processFrames (float* const* channels, int channelCount, int numFrames) override;
     void skipFrames (int numFrames) override;
     void reset() override;
+    void resetCompletely() override;
     juce::StringArray getModulatableParameterIDs() const override;
     juce::String getParameterID (int index) const override;
 
@@ -51,6 +52,10 @@ private:
         std::vector<double> buffer;
         double lastOutput = 0.0;
         int writeIndex = 0;
+        // Whether the writes went round the buffer since the last reset; if
+        // not, everything from writeIndex on is still silence, and a reset
+        // only clears the part before it.
+        bool wrapped = false;
         double targetDelay = 1000.0;
         LinearRampD timeRamp { 1000.0 };
         bool smoothingOn = false;

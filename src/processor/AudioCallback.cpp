@@ -92,6 +92,21 @@ void CorvaneAudioProcessor::performPendingReset() noexcept
     dcBlocker->reset();
 }
 
+void CorvaneAudioProcessor::resetSoundCompletely() noexcept
+{
+    resetRequested.store (false, std::memory_order_relaxed);
+
+    for (auto& chain : chains)
+        chain->resetCompletely();
+    filter->resetCompletely();
+    dcBlocker->resetCompletely();
+    for (int i = 0; i < modulationMatrix->getNumSources(); ++i)
+        modulationMatrix->getSource (i).restart();
+
+    dryWetRamp.setTarget (dryWet->load (std::memory_order_relaxed), 0);
+    gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), 0);
+}
+
 void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;

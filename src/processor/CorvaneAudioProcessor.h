@@ -78,6 +78,14 @@ public:
         frame, so it never races with the per-sample path. */
     void resetSignalState() noexcept;
 
+    /** resetSignalState at once, and with it what a preset load keeps on
+        purpose: the DC blocker's memory, the modulators' cycles (which run
+        free) and every smoothing ramp, landed on its parameter's value.
+        Afterwards the instance sounds the same whatever it played before,
+        as tests and fuzzers that take one instance through many settings
+        need; a host has no call for it. Not while audio runs. */
+    void resetSoundCompletely() noexcept;
+
     /** Copies the audio thread's modulation depths into modsBuffer. Message thread. */
     void refreshModsBuffer();
 

@@ -335,16 +335,66 @@ TEST_F (SimpleDelayTest, BlockPathEqualsPerSamplePath)
 
 TEST_F (SimpleDelayTest, ResetSilencesTheLines)
 {
-    set ("_Time", 10.0f);
-    set ("_Feed", 100.0f);
-    set ("_Mix", 50.0f);
-    renderPerSample (delay, noise (5000, 1.0f), { 512 });
+    // In ping-pong mode the last frame's inputs and outputs feed the lines:
+    // they must go with the lines, or the first frame after a reset writes
+    // an old sample into them that echoes on.
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (pingPong);
+        set ("_Time", 10.0f);
+        set ("_Feed", 100.0f);
+        set ("_Mix", 50.0f);
+        set ("_PingPong", pingPong);
+        renderPerSample (delay, noise (5000, 1.0f), { 512 });
 
-    delay.reset();
-    EXPECT_EQ (delay.getWriteIndex (0), 0);
-    const auto out = renderPerSample (delay, StereoSignal (5000), { 512 });
-    EXPECT_EQ (peakFrom (out.left), 0.0f);
-    EXPECT_EQ (peakFrom (out.right), 0.0f);
+        delay.reset();
+        EXPECT_EQ (delay.getWriteIndex (0), 0);
+        const auto out = renderPerSample (delay, StereoSignal (5000), { 512 });
+        EXPECT_EQ (peakFrom (out.left), 0.0f);
+        EXPECT_EQ (peakFrom (out.right), 0.0f);
+    }
+}
+
+TEST_F (SimpleDelayTest, ResetClearsEverythingEverWritten)
+{
+    // A reset clears only what was written since the last one; what counts
+    // as written must cover writes that went round the buffer, and a
+    // buffer that a lower rate cut short under its write position.
+    struct Case
+    {
+        double firstRate;
+        size_t frames;
+        double rateAtReset;
+    };
+    const Case cases[] = {
+        { 8000.0, 40000, 8000.0 },    // 32000-sample buffer, gone round once
+        { 44100.0, 100000, 8000.0 },  // written to 100000, then cut to 32000
+        { 8000.0, 20000, 44100.0 },   // written to 20000, then grown
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.frames);
+        auto& fresh = delay;
+        fresh.prepare (c.firstRate, 512);
+        fresh.reset();
+        set ("_Time", 3000.0f);
+        set ("_Feed", 0.0f);
+        set ("_Mix", 100.0f);
+        set ("_PingPong", 0.0f);
+        renderPerSample (fresh, noise (c.frames, 1.0f), { 512 });
+
+        fresh.prepare (c.rateAtReset, 512);
+        fresh.reset();
+        // Every position of the buffer is read once in a buffer's length.
+        for (const auto time : { 3000.0f, 1000.0f, 10.0f })
+        {
+            set ("_Time", time);
+            const auto out = renderPerSample (fresh, StereoSignal ((size_t) fresh.getBufferLength()), { 512 });
+            EXPECT_EQ (peakFrom (out.left), 0.0f) << time;
+            EXPECT_EQ (peakFrom (out.right), 0.0f) << time;
+        }
+    }
 }
 
 TEST_F (SimpleDelayTest, AnyRateAndBlockSizeGivesFiniteOutput)

@@ -189,6 +189,61 @@ TEST_F (ProcessBlockTest, ResetSignalStateSilencesTheTails)
         EXPECT_NEAR (silence.getSample (0, i), silence.getSample (0, i - 1) * coefficient, 1e-6) << i;
 }
 
+TEST_F (ProcessBlockTest, ResetSoundCompletelyForgetsWhatWasPlayedBefore)
+{
+    // One instance taken through a busy setting, then restored to another,
+    // must sound like a fresh instance restored to that one: what a preset
+    // load keeps on purpose (ramps part-way, LFO cycles, the DC blocker's
+    // memory, ping-pong memory) has to go too.
+    auto busy = [] (CorvaneAudioProcessor& p, float amount)
+    {
+        set (p, "Delay_1_Mix", 60.0f);
+        set (p, "Delay_1_Feed", 80.0f);
+        set (p, "Delay_1_Time", 37.0f + amount);
+        set (p, "Delay_1_PingPong", 1.0f);
+        set (p, "Pitch_Shifter_1_Mix", 30.0f + amount);
+        set (p, "Gainer_1_Gain", -4.0f + amount * 0.1f);
+        set (p, "Panner_1_Pan", 20.0f + amount);
+        set (p, "Filter_Cut", 900.0f + amount * 10.0f);
+        set (p, "Global_Gain", 2.0f);
+        set (p, "Dry_Wet", 70.0f - amount);
+        set (p, "LFO_1_Rate", 3.0f + amount * 0.1f);
+        set (p, "Matrix_LFO_1_to_Delay_1_Time", 40.0f);
+        set (p, "Matrix_LFO_1_to_Panner_1_Pan", -50.0f);
+    };
+
+    CorvaneAudioProcessor fresh;
+    fresh.prepareToPlay (rate, blockSize);
+    busy (fresh, 5.0f);
+    juce::MemoryBlock state;
+    fresh.getStateInformation (state);
+
+    busy (processor, 20.0f);
+    run (40);
+
+    auto render = [&] (CorvaneAudioProcessor& p)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        p.resetSoundCompletely();
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < 20; ++b)
+        {
+            fillSine (buffer, 440.0, rate, b * blockSize, 0.5f);
+            p.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        return out;
+    };
+
+    const auto played = render (processor);
+    const auto untouched = render (fresh);
+    ASSERT_EQ (played.size(), untouched.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ (played[i], untouched[i]) << "sample " << i;
+}
+
 TEST_F (ProcessBlockTest, ModulationDepthsArePublishedPerTarget)
 {
     set (processor, "Matrix_LFO_1_to_Delay_1_Time", 60.0f);
