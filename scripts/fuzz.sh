@@ -57,7 +57,7 @@ for target in "${targets[@]}"; do
         -dict="$repo_root/fuzz/corvane.dict" -use_value_profile=1 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
         "${inputs[@]}" 2>"$scratch.log" || status=$?
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$scratch.log" || true
+    grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)" "$scratch.log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 80 "$scratch.log"
         echo "fuzzing $target failed; the input is in $artifacts (keep it in fuzz/regressions/$target once fixed)"
