@@ -295,3 +295,192 @@ void PluginRack::process (int numFrames) noexcept
 }
 
 } // namespace corvane::bench
+
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/atom/forge.h>
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/buf-size/buf-size.h>
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/options/options.h>
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/parameters/parameters.h>
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/patch/patch.h>
+#include <juce_audio_processors/format_types/LV2_SDK/lv2/lv2/urid/urid.h>
+
+#include <cstring>
+#include <map>
+
+namespace corvane::bench
+{
+namespace
+{
+/** The host side of the URID map: each URI gets the next number. */
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const auto [it, added] = ids.emplace (uri, (LV2_URID) ids.size() + 1);
+        return it->second;
+    }
+
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
+
+private:
+    std::map<std::string, LV2_URID> ids;
+};
+
+class HostedLv2Instance final : public PluginInstance
+{
+public:
+    HostedLv2Instance (Library lib, const LV2_Descriptor& d, std::unique_ptr<UridMap> urids, const Lv2HostedPorts& p)
+        : library (std::move (lib)), descriptor (d), map (std::move (urids)), ports (p)
+    {
+        controlIn.resize (atomCapacity / sizeof (uint64_t));
+        controlOut.resize (atomCapacity / sizeof (uint64_t));
+        sequenceType = map->map (LV2_ATOM__Sequence);
+        chunkType = map->map (LV2_ATOM__Chunk);
+    }
+
+    ~HostedLv2Instance() override
+    {
+        if (handle != nullptr)
+        {
+            if (active && descriptor.deactivate != nullptr)
+                descriptor.deactivate (handle);
+            descriptor.cleanup (handle);
+        }
+    }
+
+    bool instantiate (const std::string& bundlePath, double sampleRate, int maximumBlockSize)
+    {
+        minimumBlock = 1;
+        maximumBlock = maximumBlockSize;
+        rate = (float) sampleRate;
+        const auto intType = map->map (LV2_ATOM__Int), floatType = map->map (LV2_ATOM__Float);
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, map->map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minimumBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map->map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maximumBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map->map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maximumBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map->map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, &rate },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        const LV2_Feature mapFeature { LV2_URID__map, &map->feature };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+        const LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature* const features[] = { &mapFeature, &optionsFeature, &bounded, nullptr };
+        handle = descriptor.instantiate (&descriptor, sampleRate, bundlePath.c_str(), features);
+        return handle != nullptr;
+    }
+
+    /** Connects the control ports, queues the properties and activates. */
+    void connectAndActivate (const std::vector<Lv2PropertyValue>& properties)
+    {
+        descriptor.connect_port (handle, ports.controlIn, controlIn.data());
+        descriptor.connect_port (handle, ports.controlOut, controlOut.data());
+        descriptor.connect_port (handle, ports.latency, &latency);
+        descriptor.connect_port (handle, ports.freeWheeling, &freeWheeling);
+        descriptor.connect_port (handle, ports.enabled, &enabled);
+
+        // The first run's messages, written once; later runs send nothing.
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &map->feature);
+        firstSequence.resize (atomCapacity / sizeof (uint64_t));
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (firstSequence.data()), atomCapacity);
+        LV2_Atom_Forge_Frame sequenceFrame;
+        lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+        const auto set = map->map (LV2_PATCH__Set), property = map->map (LV2_PATCH__property), value = map->map (LV2_PATCH__value);
+        for (const auto& p : properties)
+        {
+            LV2_Atom_Forge_Frame objectFrame;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &objectFrame, 0, set);
+            lv2_atom_forge_key (&forge, property);
+            lv2_atom_forge_urid (&forge, map->map (p.propertyUri.c_str()));
+            lv2_atom_forge_key (&forge, value);
+            lv2_atom_forge_float (&forge, p.value);
+            lv2_atom_forge_pop (&forge, &objectFrame);
+        }
+        lv2_atom_forge_pop (&forge, &sequenceFrame);
+        pendingFirst = true;
+
+        if (descriptor.activate != nullptr)
+            descriptor.activate (handle);
+        active = true;
+    }
+
+    int numChannels() const noexcept override { return 2; }
+
+    void connectAudio (int channel, const float* in, float* out) noexcept override
+    {
+        descriptor.connect_port (handle, ports.audioIn[(size_t) channel], const_cast<float*> (in));
+        descriptor.connect_port (handle, ports.audioOut[(size_t) channel], out);
+    }
+
+    void run (uint32_t numFrames) noexcept override
+    {
+        // What a host does for every block: an input sequence (empty, or the
+        // first run's messages) and an output sequence with room to write.
+        if (pendingFirst)
+        {
+            std::memcpy (controlIn.data(), firstSequence.data(), atomCapacity);
+            pendingFirst = false;
+        }
+        else
+        {
+            auto* in = reinterpret_cast<LV2_Atom_Sequence*> (controlIn.data());
+            in->atom.size = sizeof (LV2_Atom_Sequence_Body);
+            in->atom.type = sequenceType;
+            in->body.unit = 0;
+            in->body.pad = 0;
+        }
+        auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());
+        out->size = atomCapacity - sizeof (LV2_Atom);
+        out->type = chunkType;
+        descriptor.run (handle, numFrames);
+    }
+
+private:
+    static constexpr uint32_t atomCapacity = 65536;
+
+    Library library;
+    const LV2_Descriptor& descriptor;
+    std::unique_ptr<UridMap> map;
+    Lv2HostedPorts ports;
+    LV2_Handle handle = nullptr;
+    bool active = false;
+    int32_t minimumBlock = 1, maximumBlock = 0;
+    float rate = 0.0f;
+    std::vector<LV2_Options_Option> options;
+    std::vector<uint64_t> controlIn, controlOut, firstSequence; // 64-bit aligned, as atoms want
+    bool pendingFirst = false;
+    LV2_URID sequenceType = 0, chunkType = 0;
+    float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
+};
+} // namespace
+
+LoadResult loadHostedLv2 (const std::string& bundle, const std::string& binary, const std::string& uri, const Lv2HostedPorts& ports,
+                          const std::vector<Lv2PropertyValue>& properties, double sampleRate, int maximumBlockSize)
+{
+    std::string error;
+    auto lib = openLibrary (bundle + "/" + binary, error);
+    if (lib == nullptr)
+        return { nullptr, error };
+
+    const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (lib.get(), "lv2_descriptor"));
+    if (entry == nullptr)
+        return { nullptr, binary + " has no lv2_descriptor" };
+
+    for (uint32_t index = 0;; ++index)
+    {
+        const auto* descriptor = entry (index);
+        if (descriptor == nullptr)
+            return { nullptr, "no plug-in " + uri + " in " + binary };
+        if (uri != descriptor->URI)
+            continue;
+
+        auto instance = std::make_unique<HostedLv2Instance> (std::move (lib), *descriptor, std::make_unique<UridMap>(), ports);
+        if (! instance->instantiate (bundle + "/", sampleRate, maximumBlockSize))
+            return { nullptr, uri + " refused to instantiate" };
+        instance->connectAndActivate (properties);
+        return { std::move (instance), {} };
+    }
+}
+
+} // namespace corvane::bench

@@ -95,3 +95,33 @@ private:
 };
 
 } // namespace corvane::bench
+
+namespace corvane::bench
+{
+
+/** A plug-in parameter set through an LV2 plug-in's control input as a
+    patch:Set message: its property URI and plain value. */
+struct Lv2PropertyValue
+{
+    std::string propertyUri;
+    float value;
+};
+
+/** Loads an LV2 effect that wants what a host commonly gives: a URID map,
+    the options (block lengths and rate), bounded block lengths, and an atom
+    control input and output (MIDI, time and parameter messages), besides its
+    stereo audio ports and control ports for latency, free-wheeling and
+    enabled. `ports` names their indices as the plug-in's Turtle file gives
+    them. The first run delivers `properties` as patch:Set messages; every
+    later run an empty sequence, as a host with nothing to say sends. */
+struct Lv2HostedPorts
+{
+    std::array<uint32_t, 2> audioIn {}, audioOut {};
+    uint32_t controlIn = 0, controlOut = 0, latency = 0, freeWheeling = 0, enabled = 0;
+    uint32_t numPorts = 0;
+};
+
+LoadResult loadHostedLv2 (const std::string& bundle, const std::string& binary, const std::string& uri, const Lv2HostedPorts& ports,
+                          const std::vector<Lv2PropertyValue>& properties, double sampleRate, int maximumBlockSize);
+
+} // namespace corvane::bench

@@ -285,6 +285,69 @@ void corvane (benchmark::State& state, int numChains)
     });
 }
 
+/** The settings of corvane (state, 1), as a host hands them to the LV2. */
+std::vector<Lv2PropertyValue> chain1WithFilterProperties()
+{
+    const std::string prefix = "https://velmora.com/plugins/corvane:";
+    std::vector<Lv2PropertyValue> properties;
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto c = std::to_string (n);
+        properties.push_back ({ prefix + "Chain_Bypass_" + std::to_string (n - 1), n == 1 ? 0.0f : 1.0f });
+        properties.push_back ({ prefix + "Pitch_Shifter_" + c + "_Pitch", 7.0f });
+        properties.push_back ({ prefix + "Pitch_Shifter_" + c + "_Mix", 100.0f });
+        properties.push_back ({ prefix + "Delay_" + c + "_Time", 350.0f });
+        properties.push_back ({ prefix + "Delay_" + c + "_Feed", 50.0f });
+        properties.push_back ({ prefix + "Delay_" + c + "_Mix", 100.0f });
+        properties.push_back ({ prefix + "Chain_To_Filter_" + c, 1.0f });
+    }
+    properties.push_back ({ prefix + "Filter_Mode", 0.0f });
+    properties.push_back ({ prefix + "Filter_Cut", 1000.0f });
+    properties.push_back ({ prefix + "Filter_Res", 0.0f });
+    return properties;
+}
+
+/** Corvane's built LV2 driven straight through its C interface, as a host
+    drives it: every block an empty control sequence and an output sequence
+    to write into, besides the audio. The per-block cost of the wrapper shows
+    against processBlock called directly (rack/corvane_chain1_filter). */
+void corvaneLv2 (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    Lv2HostedPorts ports;
+    ports.audioIn = { 0, 1 };
+    ports.audioOut = { 2, 3 };
+    ports.controlIn = 4;
+    ports.controlOut = 5;
+    ports.latency = 6;
+    ports.freeWheeling = 7;
+    ports.enabled = 8;
+    ports.numPorts = 9;
+    auto loaded = loadHostedLv2 (CORVANE_LV2_BUNDLE, "libCorvane.so", "https://velmora.com/plugins/corvane", ports,
+                                 chain1WithFilterProperties(), rate, blockSize);
+    if (loaded.instance == nullptr)
+    {
+        state.SkipWithError (("the built LV2 did not load: " + loaded.error).c_str());
+        return;
+    }
+
+    PluginRack plugins (blockSize);
+    std::vector<std::unique_ptr<PluginInstance>> stage;
+    stage.push_back (std::move (loaded.instance));
+    plugins.addStage (std::move (stage));
+
+    NoiseBank noise (blockSize);
+    measure (state, blockSize, [&]
+    {
+        noise.fill (plugins.input());
+        plugins.process (blockSize);
+        benchmark::DoNotOptimize (plugins.output()[0]);
+    });
+
+    if (! allFinite (plugins.output(), blockSize))
+        state.SkipWithError ("the LV2's output is not finite");
+}
+
 // On a shared machine other work only ever adds time, so the fastest of
 // several repetitions is the steadiest figure ("_min" next to mean and median).
 const bool registered = []
@@ -309,6 +372,19 @@ const bool registered = []
     add ("rack/B_swh_am_pitch_mda_dubdelay_mda_rezfilter", [] (benchmark::State& s) { rack (s, { swhAmPitch, mdaDubDelay, mdaRezFilter }); });
     add ("rack/corvane_chain1_filter", [] (benchmark::State& s) { corvane (s, 1); });
     add ("rack/corvane_3chains_filter", [] (benchmark::State& s) { corvane (s, 3); });
+
+    // Small blocks, as hosts run them: the same chain through the LV2 and
+    // called directly, at 32, 64 and 512.
+    for (const auto* name : { "blocks/corvane_direct_chain1_filter", "blocks/corvane_lv2_chain1_filter" })
+        benchmark::RegisterBenchmark (name, std::string (name).find ("lv2") != std::string::npos
+                                                ? std::function<void (benchmark::State&)> (corvaneLv2)
+                                                : std::function<void (benchmark::State&)> ([] (benchmark::State& s) { corvane (s, 1); }))
+            ->ArgName ("block")
+            ->Arg (512)
+            ->Arg (64)
+            ->Arg (32)
+            ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+            ->Unit (benchmark::kMicrosecond);
     return true;
 }();
 } // namespace

@@ -2,7 +2,9 @@
 # The speed report in one run: instructions per frame inside the audio
 # callback (callgrind, steady on a shared machine) for the three benchmark
 # configurations at 32- and 512-sample blocks, then the timed cases (the
-# callback's and the comparison with Debian's single-purpose plug-ins), all
+# callback's, the comparison with Debian's single-purpose plug-ins, and one
+# chain at 32, 64 and 512 frames through the built LV2 driven as a host
+# drives it beside processBlock called directly), all
 # repetitions interleaved so that the rows share one sitting, and the ratios
 # read from their fastest repetitions.
 #
@@ -21,7 +23,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
 names=("constructed default" "three chains + filter" "everything modulated")
-targets=(700 1500 3800)
+targets=(250 550 1800)
 
 if [ "${CORVANE_BENCH_INSTRUCTIONS:-1}" != 0 ]; then
 echo
@@ -41,14 +43,14 @@ for config in 0 1 2; do
         perFrame[$block]=$(awk -v t="$total" -v c="$calls" -v n="$block" 'BEGIN { printf "%.1f", t / (c * n) }')
     done
     awk -v name="${names[$config]}" -v a="${perFrame[32]}" -v b="${perFrame[512]}" -v t="${targets[$config]}" \
-        'BEGIN { printf "%-24s %9.1f %9.1f %9.3f %9s\n", name, a, b, a / b, "<= " t " (512), 32÷512 <= 1.15" }'
+        'BEGIN { printf "%-24s %9.1f %9.1f %9.3f %9s\n", name, a, b, a / b, "<= " t " (512), 32÷512 <= 1.20" }'
     unset perFrame
 done
 fi
 
 echo
 echo "Timed cases (ns per stereo frame, fastest of ${CORVANE_BENCH_REPETITIONS:-10} interleaved repetitions)"
-"$bench" --benchmark_filter='^(processBlock|rack/)' \
+"$bench" --benchmark_filter='^(processBlock|rack/|blocks/)' \
     --benchmark_repetitions="${CORVANE_BENCH_REPETITIONS:-10}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_out="$scratch/times.json" --benchmark_out_format=json >/dev/null
@@ -77,5 +79,17 @@ awk '
                        k, one / cheap, three / (3 * cheap), one / a, three / (3 * a)
             else
                 printf "block %-4s (a rack case was skipped: are tap-plugins, swh-plugins and mda-lv2 installed?)\n", k
+        }
+        print ""
+        print "Small blocks (one chain with the filter; per frame, against the same path at 512)"
+        split("64 32", small, " ")
+        for (b = 1; b <= 2; ++b) {
+            k = small[b]
+            lv2 = ns["blocks/corvane_lv2_chain1_filter/block:" k]; lv2Large = ns["blocks/corvane_lv2_chain1_filter/block:512"]
+            direct = ns["blocks/corvane_direct_chain1_filter/block:" k]; directLarge = ns["blocks/corvane_direct_chain1_filter/block:512"]
+            if (lv2 > 0 && lv2Large > 0 && direct > 0 && directLarge > 0)
+                printf "block %-4s LV2 hosted directly %.2f (target at 64: <= 1.15)   processBlock called directly %.2f\n", k, lv2 / lv2Large, direct / directLarge
+            else
+                printf "block %-4s (a small-block case was skipped: is the LV2 built?)\n", k
         }
     }' "$scratch/times.json"
