@@ -379,8 +379,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
 bool isSafeXmlFile (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-        return false;
+    if (! file.loadFileAsData (data) || data.isEmpty())
+        return false; // an empty block has no data pointer to look through
 
     const auto* bytes = static_cast<const char*> (data.getData());
     auto size = data.getSize();
