@@ -115,6 +115,12 @@ protected:
     {
         if (instance.editor == nullptr)
             return;
+        // The test host's window for the plug-in's editor (JUCE's XEmbed
+        // component) answers a resize with a message to itself that holds a
+        // plain pointer to it; deleted with one still queued, the host would
+        // crash when the message arrives. Let the queue run dry first, as a
+        // host's own message loop would between a resize and a close.
+        settle (50);
         instance.editor->removeFromDesktop();
         instance.editor.reset();
     }
