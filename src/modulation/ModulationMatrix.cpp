@@ -320,21 +320,15 @@ void ModulationMatrix::advanceSourcesForBlock (int numFrames) noexcept
         return;
     }
 
-    beginLiveValues();
     for (int s = 0; s < numFrames; ++s)
     {
-        for (size_t i = 0; i < numSources; ++i)
-        {
-            sourcePointers[i]->advanceSample();
-            setLiveValue (i);
-        }
+        for (auto* source : sourcePointers)
+            source->advanceSample();
 
         if (keepValues)
             for (size_t i = 0; i < numSources; ++i)
                 sourceBlock[i * maximumBlockFrames + (size_t) s] = sourcePointers[i]->getValue();
     }
-
-    liveValuesCurrent = false;
 
     if (keepValues)
         computeBlockValues (numFrames);

@@ -9,13 +9,6 @@
 #include <atomic>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define VELM_MATRIX_VALUE_SSE 1
-#else
- #define VELM_MATRIX_VALUE_SSE 0
-#endif
-
 namespace velm
 {
 
@@ -67,11 +60,6 @@ public:
             // last source read a zero with weight 0 and add an exact zero.
             const auto& terms = rowTerms[r];
             float sum = 0.0f;
-           #if VELM_MATRIX_VALUE_SSE
-            if (liveValuesCurrent)
-                sum = sumOfTerms (terms);
-            else
-           #endif
             for (size_t i = 0; i < unrolledSources; ++i)
                 sum += terms.weight[i] * (terms.flip[i] + terms.sign[i] * *sourceValues[i]);
 
@@ -131,13 +119,8 @@ public:
     {
         frameValuesValid = false;
 
-        beginLiveValues();
-        for (size_t i = 0; i < sourcePointers.size(); ++i)
-        {
-            sourcePointers[i]->advanceSample();
-            setLiveValue (i);
-        }
-        liveValuesCurrent = false;
+        for (auto* source : sourcePointers)
+            source->advanceSample();
 
         if (numBatchRows > 0)
             computeFrameValues();
@@ -197,7 +180,7 @@ private:
     static constexpr size_t unrolledSources = 8;
     static constexpr float noSourceValue = 0.0f;
 
-    struct alignas (16) RowTerms
+    struct RowTerms
     {
         float weight[unrolledSources];
         float flip[unrolledSources];
@@ -207,46 +190,6 @@ private:
 
     std::vector<RowTerms> rowTerms;
     std::array<const float*, unrolledSources> sourceValues;
-
-    // While the sources advance, the values value() reads (this frame's for
-    // the sources already moved, the last frame's for the rest), side by
-    // side so a row's terms are worked out four at a time. Only there: at
-    // other times a source's value may move without the matrix seeing it.
-    alignas (16) std::array<float, unrolledSources> liveValues {};
-    bool liveValuesCurrent = false;
-
-    void beginLiveValues() noexcept
-    {
-        for (size_t i = 0; i < unrolledSources; ++i)
-            liveValues[i] = *sourceValues[i];
-        liveValuesCurrent = sourcePointers.size() <= unrolledSources;
-    }
-
-    void setLiveValue (size_t source) noexcept
-    {
-        if (source < unrolledSources)
-            liveValues[source] = *sourceValues[source];
-    }
-
-   #if VELM_MATRIX_VALUE_SSE
-    /** The unrolled loop of value() over liveValues: each term's product in
-        four lanes, then added to the sum one at a time in source order,
-        starting from zero, as the loop adds them. */
-    float sumOfTerms (const RowTerms& terms) const noexcept
-    {
-        const auto t0 = _mm_mul_ps (_mm_load_ps (terms.weight), _mm_add_ps (_mm_load_ps (terms.flip), _mm_mul_ps (_mm_load_ps (terms.sign), _mm_load_ps (liveValues.data()))));
-        const auto t1 = _mm_mul_ps (_mm_load_ps (terms.weight + 4), _mm_add_ps (_mm_load_ps (terms.flip + 4), _mm_mul_ps (_mm_load_ps (terms.sign + 4), _mm_load_ps (liveValues.data() + 4))));
-        auto sum = _mm_add_ss (_mm_setzero_ps(), t0);
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (t0, t0, 1));
-        sum = _mm_add_ss (sum, _mm_movehl_ps (t0, t0));
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (t0, t0, 3));
-        sum = _mm_add_ss (sum, t1);
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (t1, t1, 1));
-        sum = _mm_add_ss (sum, _mm_movehl_ps (t1, t1));
-        sum = _mm_add_ss (sum, _mm_shuffle_ps (t1, t1, 3));
-        return _mm_cvtss_f32 (sum);
-    }
-   #endif
     juce::StringArray targetIDs;
 
     // rows x columns, row-major: columns 0..S-1 the routing amounts, column S the row scale
