@@ -4,6 +4,8 @@
 #include "modules/ParameterFactory.h"
 #include "modulation/ModulationMatrix.h"
 
+#include <tuple>
+
 namespace velm
 {
 
@@ -26,8 +28,7 @@ void PannerModule::prepare (double newSampleRate, int)
 
 void PannerModule::applyPanLaw (float p) noexcept
 {
-    leftGain = p < 0.5f ? 1.0f : 1.0f - (p - 0.5f) * 2.0f;
-    rightGain = p > 0.5f ? 1.0f : p * 2.0f;
+    std::tie (leftGain, rightGain) = panLawGains (p);
 }
 
 void PannerModule::resetCompletely()
@@ -90,9 +91,7 @@ void PannerModule::processFrames (float* const* channels, int channelCount, int 
         float l = leftGain, r = rightGain;
         for (int s = 0; s < numFrames; ++s)
         {
-            const auto p = (modulation[s] * (100.0f - set) + set) * 0.01f;
-            l = p < 0.5f ? 1.0f : 1.0f - (p - 0.5f) * 2.0f;
-            r = p > 0.5f ? 1.0f : p * 2.0f;
+            std::tie (l, r) = panLawGains ((modulation[s] * (100.0f - set) + set) * 0.01f);
             left[s] *= l;
             right[s] *= r;
         }

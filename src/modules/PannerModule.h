@@ -3,6 +3,8 @@
 #include "modules/AudioEffectModule.h"
 #include "modules/LinearRamp.h"
 
+#include <utility>
+
 namespace velm
 {
 
@@ -37,6 +39,13 @@ private:
     juce::String targetID; // kept so the block path looks its modulation up without building strings
     /** Balance law from a position 0 (left) .. 1 (right). */
     void applyPanLaw (float position) noexcept;
+
+    /** The left and right gains of the pan law at a position in 0..1. */
+    static std::pair<float, float> panLawGains (float position) noexcept
+    {
+        return { position < 0.5f ? 1.0f : 1.0f - (position - 0.5f) * 2.0f,
+                 position > 0.5f ? 1.0f : position * 2.0f };
+    }
     void advanceModulated (float modulation) noexcept;
     void applyModulation (float modulation) noexcept;
 

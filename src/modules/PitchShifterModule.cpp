@@ -279,15 +279,26 @@ VELM_OUT_OF_LINE void PitchShifterModule::advanceModulated (float pitchModulatio
 
 forcedinline void PitchShifterModule::applyModulation (float pitchModulation, float mixModulation) noexcept
 {
-    const auto p = pitch->load (std::memory_order_relaxed);
-    const auto newSemitones = pitchToSemitones (p + pitchModulation * ((float) maximumSemitones - p));
-    if (newSemitones != semitones)
-        setSemitones (newSemitones);
+    applyModulation (pitchModulation, mixModulation, pitch->load (std::memory_order_relaxed), mix->load (std::memory_order_relaxed));
+}
 
-    const auto mixValue = mix->load (std::memory_order_relaxed);
+forcedinline bool PitchShifterModule::applyModulation (float pitchModulation, float mixModulation, float pitchValue, float mixValue) noexcept
+{
+    bool moved = false;
+    const auto newSemitones = pitchToSemitones (pitchValue + pitchModulation * ((float) maximumSemitones - pitchValue));
+    if (newSemitones != semitones)
+    {
+        setSemitones (newSemitones);
+        moved = true;
+    }
+
     const auto newMix = juce::jlimit (0.0f, 1.0f, (mixValue + mixModulation * (100.0f - mixValue)) * 0.01f);
     if (newMix != currentMix) // otherwise the gains already belong to it
+    {
         setMix (newMix);
+        moved = true;
+    }
+    return moved;
 }
 
 template <bool withPartner>
@@ -485,16 +496,11 @@ void PitchShifterModule::processVoicePair (float* const* channels, int numFrames
     {
         if constexpr (modulated)
         {
-            // applyModulation(), with the parameters read once a block.
+            // The parameters are read once a block.
             mixRamp.advance();
-            if (const auto newSemitones = pitchToSemitones (pitchSet + pitchModulation[s] * ((float) maximumSemitones - pitchSet)); newSemitones != semitones)
+            if (applyModulation (pitchModulation[s], mixModulation[s], pitchSet, mixSet))
             {
-                setSemitones (newSemitones);
                 voice.ratio = voices[0].ratio;
-            }
-            if (const auto newMix = juce::jlimit (0.0f, 1.0f, (mixSet + mixModulation[s] * (100.0f - mixSet)) * 0.01f); newMix != currentMix)
-            {
-                setMix (newMix);
                 wet = wetGain;
                 dry = dryGain;
             }

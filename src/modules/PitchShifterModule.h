@@ -130,6 +130,10 @@ private:
     void processVoicePair (float* const* channels, int numFrames) noexcept;
     void advanceModulated (float pitchModulation, float mixModulation) noexcept;
     void applyModulation (float pitchModulation, float mixModulation) noexcept;
+
+    /** applyModulation() with Pitch and Mix already read; returns whether
+        the semitones or the mix gains moved. */
+    bool applyModulation (float pitchModulation, float mixModulation, float pitchValue, float mixValue) noexcept;
     void readFeedback() noexcept;
 
     std::atomic<float>* pitch = nullptr;
