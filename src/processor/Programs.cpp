@@ -2,6 +2,13 @@
 
 int CorvaneAudioProcessor::getNumPrograms()
 {
+    // An LV2 bundle's program list is written once, when the bundle is built,
+    // from the build machine's folder, and would go stale the moment a user
+    // changes theirs; LV2 hosts pass program changes on as MIDI instead. So
+    // the LV2 lists none, and program changes still reach every preset.
+    if (wrapperType == wrapperType_LV2)
+        return 0;
+
     return numPrograms;
 }
 

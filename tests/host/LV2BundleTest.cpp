@@ -68,6 +68,11 @@ TEST_F (LV2Bundle, DescribesTheEffectAndItsMaker)
     EXPECT_TRUE (info.contains ("\tAuthor Homepage:   https://velmora.com\n")) << info;
     EXPECT_FALSE (info.contains ("Author Email")) << info;
     EXPECT_TRUE (info.contains ("\tBundle:            file://" + builtLV2Bundle().getFullPathName() + "/\n")) << info;
+
+    // No presets: a program list written when the bundle was built would
+    // list the build machine's MIDI folder, not the user's.
+    EXPECT_TRUE (info.contains ("\tPresets: \n")) << info;
+    EXPECT_FALSE (builtLV2Bundle().getChildFile ("manifest.ttl").loadFileAsString().contains ("pset:Preset ;"));
 }
 
 TEST_F (LV2Bundle, HasStereoAudioPortsAndAMidiInput)
