@@ -9,7 +9,8 @@ function(corvane_apply_sanitizers target)
     elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
         # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
         # fuzz targets themselves link the fuzzer's driver.
-        set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                  -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
     elseif(CORVANE_SANITIZE STREQUAL "")
         return()
     else()
