@@ -9,8 +9,12 @@ function(corvane_apply_sanitizers target)
     elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
         # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
         # fuzz targets themselves link the fuzzer's driver.
+        # The ignorelist is named relative to the build folder: an absolute
+        # path would make every checkout's commands differ, and the compiler
+        # cache would hand a fresh clone nothing.
+        file(RELATIVE_PATH ignorelist "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
         set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                  -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+                  -fsanitize-coverage-ignorelist=${ignorelist})
     elseif(CORVANE_SANITIZE STREQUAL "")
         return()
     else()
