@@ -12,6 +12,11 @@
 # One input in sixteen runs twice, the second time after a full restore of
 # the shared processor, and the run stops where the two differ;
 # CORVANE_FUZZ_CHECK_RESET=1 does that for every input.
+#
+# CORVANE_FUZZ_SEED fixes libFuzzer's random seed. Under CI it defaults to 1,
+# so a commit's CI minute explores the same inputs every time it runs and a
+# finding there can be replayed from the log; runs by hand pick a new seed
+# each time (printed at the start), which is what finds new inputs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -40,6 +45,11 @@ cmake --build "$fuzz_dir" -j "$jobs" --target "${targets[@]/#/corvane_fuzz_}"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allow_user_segv_handler=0:handle_abort=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
+seed="${CORVANE_FUZZ_SEED:-}"
+if [ -z "$seed" ] && [ "${CI:-}" = true ]; then seed=1; fi
+seed_option=()
+if [ -n "$seed" ]; then seed_option=("-seed=$seed"); fi
+
 artifacts="$fuzz_dir/fuzz-artifacts"
 mkdir -p "$artifacts"
 
@@ -53,11 +63,11 @@ for target in "${targets[@]}"; do
 
     status=0
     "$fuzz_dir/fuzz/corvane_fuzz_$target" \
-        -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+        -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 "${seed_option[@]}" \
         -dict="$repo_root/fuzz/corvane.dict" -use_value_profile=1 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
         "${inputs[@]}" 2>"$scratch.log" || status=$?
-    grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)" "$scratch.log" || true
+    grep -E "^(INFO: Seed:|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)" "$scratch.log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 80 "$scratch.log"
         echo "fuzzing $target failed; the input is in $artifacts (keep it in fuzz/regressions/$target once fixed)"

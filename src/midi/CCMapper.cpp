@@ -136,8 +136,11 @@ void CCMapper::clearMapping (const juce::String& parameterID)
 
 void CCMapper::clearAll()
 {
+    // A loaded map file may have put attributes on the root; a cleared map
+    // saves like one never loaded.
     const juce::ScopedLock lock (mapLock);
     mapTree.removeAllChildren (nullptr);
+    mapTree.removeAllProperties (nullptr);
     publish();
 }
 

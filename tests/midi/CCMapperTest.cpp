@@ -210,6 +210,17 @@ TEST_F (CCMapperTest, ClearingRemovesMappings)
     EXPECT_EQ (get (processor, "Panner_2_Pan"), 0.0f);
 }
 
+TEST_F (CCMapperTest, ClearingAMapLoadedWithRootAttributesLeavesTheEmptyMap)
+{
+    // As a hand-edited map file may carry them; the session saved after a
+    // clear must be the one saved before the file was loaded.
+    const auto empty = mapper().createMapXml()->toString();
+    ASSERT_TRUE (mapper().loadMap (*mapXml (R"(<Corvane_MIDI_MAP cc="74" version="2"><Panner_1_Pan cc="7"/></Corvane_MIDI_MAP>)")));
+
+    mapper().clearAll();
+    EXPECT_EQ (mapper().createMapXml()->toString(), empty);
+}
+
 TEST_F (CCMapperTest, LoadMapRejectsAnotherTagAndReplacesEverythingOtherwise)
 {
     learn ("Panner_1_Pan", 7);
