@@ -1,25 +1,44 @@
 # Applies the sanitizer chosen with CORVANE_SANITIZE to a target: "address"
 # (ASan and UBSan), "thread" (TSan) or "fuzzer" (ASan, UBSan and libFuzzer's
 # coverage; clang only).
+#
+# CORVANE_SANITIZED_CODE_FLAGS go to the instrumented targets only, after the
+# build type's flags and JUCE's recommended ones: scripts/sanitizers.sh
+# configures a Release build and gives the instrumented code -O2 -g1 here, so
+# that what it leaves uninstrumented compiles to exactly the Release build's
+# commands and the compiler cache hands over the Release build's objects.
+set(CORVANE_SANITIZED_CODE_FLAGS "" CACHE STRING "Extra compile flags for the instrumented targets only (e.g. -O2 -g1)")
+
+set(corvane_sanitizer_flags "")
+if(CORVANE_SANITIZE STREQUAL "address")
+    set(corvane_sanitizer_flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(CORVANE_SANITIZE STREQUAL "thread")
+    set(corvane_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
+    # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
+    # fuzz targets themselves link the fuzzer's driver.
+    # The ignorelist is named relative to the build folder: an absolute
+    # path would make every checkout's commands differ, and the compiler
+    # cache would hand a fresh clone nothing.
+    file(RELATIVE_PATH ignorelist "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    set(corvane_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+              -fsanitize-coverage-ignorelist=${ignorelist})
+elseif(NOT CORVANE_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "Unknown CORVANE_SANITIZE value '${CORVANE_SANITIZE}'")
+endif()
+
+# The flags travel as a library linked last, so they follow JUCE's
+# recommended -O3 on every command that both reach and the -O2 given here
+# is the one that counts.
+if(corvane_sanitizer_flags)
+    add_library(corvane_sanitizer_flags INTERFACE)
+    separate_arguments(corvane_sanitized_code_flags UNIX_COMMAND "${CORVANE_SANITIZED_CODE_FLAGS}")
+    target_compile_options(corvane_sanitizer_flags INTERFACE ${corvane_sanitizer_flags} ${corvane_sanitized_code_flags})
+    target_link_options(corvane_sanitizer_flags INTERFACE ${corvane_sanitizer_flags})
+endif()
+
 function(corvane_apply_sanitizers target)
-    if(CORVANE_SANITIZE STREQUAL "address")
-        set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    elseif(CORVANE_SANITIZE STREQUAL "thread")
-        set(flags -fsanitize=thread -fno-omit-frame-pointer)
-    elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
-        # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
-        # fuzz targets themselves link the fuzzer's driver.
-        # The ignorelist is named relative to the build folder: an absolute
-        # path would make every checkout's commands differ, and the compiler
-        # cache would hand a fresh clone nothing.
-        file(RELATIVE_PATH ignorelist "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
-        set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                  -fsanitize-coverage-ignorelist=${ignorelist})
-    elseif(CORVANE_SANITIZE STREQUAL "")
-        return()
-    else()
-        message(FATAL_ERROR "Unknown CORVANE_SANITIZE value '${CORVANE_SANITIZE}'")
+    if(TARGET corvane_sanitizer_flags)
+        target_link_libraries(${target} PUBLIC corvane_sanitizer_flags)
     endif()
-    target_compile_options(${target} PUBLIC ${flags})
-    target_link_options(${target} PUBLIC ${flags})
 endfunction()

@@ -13,12 +13,18 @@
 # the shared processor, and the run stops where the two differ;
 # CORVANE_FUZZ_CHECK_RESET=1 does that for every input.
 #
+# The targets run CORVANE_JOBS at a time, each on a core of its own, so each
+# still gets its seconds of fuzzing; --build-only builds them and stops.
+#
 # CORVANE_FUZZ_SEED fixes libFuzzer's random seed. Under CI it defaults to 1,
 # so a commit's CI minute explores the same inputs every time it runs and a
 # finding there can be replayed from the log; runs by hand pick a new seed
 # each time (printed at the start), which is what finds new inputs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+build_only=false
+if [ "${1:-}" = --build-only ]; then build_only=true; fi
 
 fuzz_dir="${CORVANE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}"
 read -r -a targets <<< "${CORVANE_FUZZ_TARGETS:-session_state preset_file midi_map preferences}"
@@ -36,6 +42,7 @@ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DCORVANE_SANITIZE=fuzzer -DCORVANE_BUILD_FUZZERS=ON \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$fuzz_dir" -j "$jobs" --target "${targets[@]/#/corvane_fuzz_}"
+if $build_only; then exit 0; fi
 
 # The sanitizer handles faults and aborts (the checks' failures) itself and
 # reports them with a stack; the fuzzer turns the report into an artifact.
@@ -53,25 +60,46 @@ if [ -n "$seed" ]; then seed_option=("-seed=$seed"); fi
 artifacts="$fuzz_dir/fuzz-artifacts"
 mkdir -p "$artifacts"
 
-for target in "${targets[@]}"; do
-    echo "--- fuzzing $target for ${seconds}s"
-    scratch="$(mktemp -d)"
-    inputs=("$scratch")
+# Each run gets a scratch folder of its own, its TMPDIR too: the targets
+# make their scratch home there, and two at once must not share one.
+fuzz_one() {
+    local target="$1" scratch="$2" status=0
+    local inputs=("$scratch/corpus") dir
+    mkdir -p "$scratch/corpus" "$scratch/tmp"
     for dir in "$repo_root/fuzz/corpus/$target" "$repo_root/fuzz/regressions/$target"; do
         if [ -d "$dir" ]; then inputs+=("$dir"); fi
     done
-
-    status=0
-    "$fuzz_dir/fuzz/corvane_fuzz_$target" \
+    TMPDIR="$scratch/tmp" "$fuzz_dir/fuzz/corvane_fuzz_$target" \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 "${seed_option[@]}" \
         -dict="$repo_root/fuzz/corvane.dict" -use_value_profile=1 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
-        "${inputs[@]}" 2>"$scratch.log" || status=$?
-    grep -E "^(INFO: Seed:|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)" "$scratch.log" || true
+        "${inputs[@]}" 2>"$scratch/log" || status=$?
+    echo "$status" >"$scratch/status"
+}
+
+# Reports in the targets' order, stopping at the first that failed.
+report() {
+    local target="$1" scratch="$2" status
+    status="$(cat "$scratch/status")"
+    echo "--- fuzzing $target for ${seconds}s"
+    grep -E "^(INFO: Seed:|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)" "$scratch/log" || true
     if [ "$status" -ne 0 ]; then
-        tail -n 80 "$scratch.log"
+        tail -n 80 "$scratch/log"
         echo "fuzzing $target failed; the input is in $artifacts (keep it in fuzz/regressions/$target once fixed)"
         exit "$status"
     fi
-    rm -rf "$scratch" "$scratch.log"
+    rm -rf "$scratch"
+}
+
+batch=()
+scratches=()
+for target in "${targets[@]}"; do
+    scratch="$(mktemp -d)"
+    fuzz_one "$target" "$scratch" &
+    batch+=("$target"); scratches+=("$scratch")
+    if [ "${#batch[@]}" -ge "$jobs" ] || [ "$target" = "${targets[-1]}" ]; then
+        wait
+        for i in "${!batch[@]}"; do report "${batch[$i]}" "${scratches[$i]}"; done
+        batch=(); scratches=()
+    fi
 done

@@ -8,11 +8,12 @@
 #   3. the libFuzzer targets (scripts/fuzz.sh).
 # Each sanitizer stops the run at its first report. Arguments go to the ASan
 # run's ctest, as with test.sh.
+# The three builds run one after the other in the background
+# (scripts/sanitizer-builds.sh; test.sh starts them before its own tests), so
+# each stage's tests run while the next stages build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-
-asan_dir="${CORVANE_ASAN_BUILD_DIR:-$repo_root/build-asan}"
-tsan_dir="${CORVANE_TSAN_BUILD_DIR:-$repo_root/build-tsan}"
+source "$repo_root/scripts/sanitizer-builds.sh"
 
 stage() { echo; echo "=== $* ($(date +%T))"; }
 
@@ -31,28 +32,20 @@ export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-sanitizer_flags="-O2 -g1 -DNDEBUG"
+start_sanitizer_builds
 
-sanitized_build() {
-    local dir="$1" sanitizer="$2"; shift 2
-    # Line tables are all a sanitizer's report needs for its stacks; full
-    # debug information costs the instrumented JUCE sources about a fifth
-    # more compile time (and larger objects to link) for nothing it shows.
-    cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$sanitizer_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" \
-        -DCORVANE_SANITIZE="$sanitizer" -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-    # The build runs the LV2 manifest helper, which loads the instrumented
-    # plug-in; what it leaves at exit is no finding of the plug-in's.
-    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" cmake --build "$dir" -j "$jobs" --target "$@"
-}
-
+stage "ASan + UBSan: build"
+wait_for_sanitizer_build asan
 stage "ASan + UBSan: unit, editor and host tests"
-sanitized_build "$asan_dir" address corvane_unit_tests corvane_editor_tests corvane_host_tests corvane_stress_tests
 (cd "$asan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 "$@")
 
+stage "TSan: build"
+wait_for_sanitizer_build tsan
 stage "TSan: concurrency stress tests"
-sanitized_build "$tsan_dir" thread corvane_stress_tests
 (cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error -L stress)
 
+stage "Fuzzing: build"
+wait_for_sanitizer_build fuzz
 stage "Fuzzing"
 "$repo_root/scripts/fuzz.sh"
+stage "Done"
