@@ -4,9 +4,10 @@
 #
 # CORVANE_SANITIZED_CODE_FLAGS go to the instrumented targets only, after the
 # build type's flags and JUCE's recommended ones: scripts/sanitizers.sh
-# configures a Release build and gives the instrumented code -O2 -g1 here, so
-# that what it leaves uninstrumented compiles to exactly the Release build's
-# commands and the compiler cache hands over the Release build's objects.
+# configures a Release build and gives the instrumented code -O2 -g1 here
+# (JUCE's recommended -O3 is left out there: CMakeLists.txt), so that what it
+# leaves uninstrumented compiles to exactly the Release build's commands and
+# the compiler cache hands over the Release build's objects.
 set(CORVANE_SANITIZED_CODE_FLAGS "" CACHE STRING "Extra compile flags for the instrumented targets only (e.g. -O2 -g1)")
 
 set(corvane_sanitizer_flags "")
@@ -27,9 +28,8 @@ elseif(NOT CORVANE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown CORVANE_SANITIZE value '${CORVANE_SANITIZE}'")
 endif()
 
-# The flags travel as a library linked last, so they follow JUCE's
-# recommended -O3 on every command that both reach and the -O2 given here
-# is the one that counts.
+# The flags travel as a library of their own, linked by every instrumented
+# target, so that each command names them once.
 if(corvane_sanitizer_flags)
     add_library(corvane_sanitizer_flags INTERFACE)
     separate_arguments(corvane_sanitized_code_flags UNIX_COMMAND "${CORVANE_SANITIZED_CODE_FLAGS}")

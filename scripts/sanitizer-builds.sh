@@ -62,13 +62,17 @@ start_sanitizer_builds() {
     if [ -n "${CORVANE_SANITIZER_BUILDS:-}" ]; then return; fi
     CORVANE_SANITIZER_BUILDS="$(mktemp -d)"
     export CORVANE_SANITIZER_BUILDS
-    # Niced, so that the tests in the foreground keep their core; a session
-    # of its own, so that the whole build can be stopped when the script ends
-    # early.
-    setsid nice -n 10 bash -c \
+    # Niced, so that the tests in the foreground keep their core (in the
+    # same session: the scheduler weighs each session's processes as one
+    # group, so a session of its own would take half the cores whatever its
+    # niceness); a process group of its own (set -m), so that the whole build
+    # can be stopped when the script ends early.
+    set -m
+    nice -n 10 bash -c \
         'set -uo pipefail; source "$1/scripts/env.sh"; source "$1/scripts/sanitizer-builds.sh"; run_sanitizer_builds "$2"' \
         _ "$repo_root" "$CORVANE_SANITIZER_BUILDS" </dev/null >/dev/null 2>&1 &
     sanitizer_builds_pid=$!
+    set +m
     trap 'kill -- -"$sanitizer_builds_pid" 2>/dev/null || true; rm -rf "$CORVANE_SANITIZER_BUILDS"' EXIT
 }
 
