@@ -13,8 +13,14 @@ function(corvane_apply_sanitizers target)
         # path would make every checkout's commands differ, and the compiler
         # cache would hand a fresh clone nothing.
         file(RELATIVE_PATH ignorelist "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+        # Neither ninja nor the compiler cache looks inside the ignorelist, so
+        # its digest goes on the command line: an edited list recompiles what
+        # it changes instead of reusing objects built with the old one.
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+        file(MD5 "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt" ignorelist_digest)
         set(flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                  -fsanitize-coverage-ignorelist=${ignorelist})
+                  -fsanitize-coverage-ignorelist=${ignorelist} -DCORVANE_COVERAGE_IGNORELIST=${ignorelist_digest})
     elseif(CORVANE_SANITIZE STREQUAL "")
         return()
     else()
