@@ -18,10 +18,16 @@ elseif(CORVANE_SANITIZE STREQUAL "thread")
 elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
     # Coverage for libFuzzer (clang only) on top of ASan and UBSan; the
     # fuzz targets themselves link the fuzzer's driver.
-    # The ignorelist is named relative to the build folder: an absolute
-    # path would make every checkout's commands differ, and the compiler
-    # cache would hand a fresh clone nothing.
-    file(RELATIVE_PATH ignorelist "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    # Neither ninja nor the compiler cache reads the ignorelist, and the
+    # cache in its preprocessor mode does not see a macro that no source
+    # uses: it handed back objects built with an older list. So the
+    # compilers read a copy whose name carries the list's digest, named
+    # relative to the build folder: an edited list changes every command,
+    # while a fresh clone's commands still match the cache's.
+    set(ignorelist_source "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    file(MD5 "${ignorelist_source}" ignorelist_digest)
+    set(ignorelist "coverage-ignorelist-${ignorelist_digest}.txt")
+    configure_file("${ignorelist_source}" "${CMAKE_BINARY_DIR}/${ignorelist}" COPYONLY)
     set(corvane_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
               -fsanitize-coverage-ignorelist=${ignorelist})
 elseif(NOT CORVANE_SANITIZE STREQUAL "")

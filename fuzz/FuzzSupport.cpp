@@ -87,9 +87,15 @@ void fail (const char* what)
 void initialiseProcess()
 {
     // Before anything asks JUCE for a special folder.
+    // In memory where the system has such a folder: every input is written
+    // to a file and the preferences saved back, and on a disk those writes
+    // took most of a small input's time (preferences ran four times slower).
     auto& home = homeFolder();
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("corvane-fuzz-home", {}, false);
+    const juce::File memoryFolder ("/dev/shm");
+    const auto parent = memoryFolder.isDirectory() && memoryFolder.hasWriteAccess()
+                            ? memoryFolder
+                            : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    home = parent.getNonexistentChildFile ("corvane-fuzz-home", {}, false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");

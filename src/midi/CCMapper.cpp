@@ -153,8 +153,14 @@ bool CCMapper::loadMap (const juce::XmlElement& element)
     if (! loaded.isValid())
         return false;
 
+    // The tag is matched ignoring case, but the tree keeps its own: a file's
+    // "corvane_midi_map" would otherwise be saved with the sessions, and stay
+    // the map's name after "clear all".
+    juce::ValueTree map (mapTag);
+    map.copyPropertiesAndChildrenFrom (loaded, nullptr);
+
     const juce::ScopedLock lock (mapLock);
-    mapTree = loaded;
+    mapTree = map;
     publish();
     return true;
 }

@@ -89,8 +89,12 @@ void CorvaneAudioProcessor::loadPreferences()
 
     // The tree keeps what the file holds, so an untouched value goes back
     // unchanged; only the factor the editor sizes its window with is made safe.
-    const auto storedScale = file.getDoubleValue (uiScaleKey.toString(), 1.0);
-    preferences.setProperty (uiScaleKey, storedScale, nullptr);
+    // Not a number stays out of the tree: JUCE writes a double back as text
+    // through an int conversion, undefined for not-a-number.
+    const auto storedScale = file.containsKey (uiScaleKey.toString())
+                                 ? corvane::readUntrustedNumber (file.getValue (uiScaleKey.toString()))
+                                 : 1.0;
+    preferences.setProperty (uiScaleKey, std::isnan (storedScale) ? 1.0 : storedScale, nullptr);
     uiScale = usableScale (storedScale);
 
     // Colours the editor does not know are drawn in its default colour, so

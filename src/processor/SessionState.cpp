@@ -127,6 +127,13 @@ float heldAfterRestoring (const juce::RangedAudioParameter& parameter, float res
     const auto taken = parameter.convertFrom0to1 (parameter.convertTo0to1 (restored));
     return parameter.convertFrom0to1 (parameter.convertTo0to1 (taken));
 }
+
+/** A value as the tree gives it as a float; text (all of a file's values)
+    through the reader that copes with any exponent. */
+float restoredNumber (const juce::var& value)
+{
+    return value.isString() ? (float) corvane::readUntrustedNumber (value.toString()) : (float) value;
+}
 } // namespace
 
 void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newState)
@@ -162,7 +169,7 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
         }
 
         const auto restored = child.hasProperty (valueAttribute)
-                                  ? (float) child.getProperty (valueAttribute)
+                                  ? restoredNumber (child.getProperty (valueAttribute))
                                   : parameter->convertFrom0to1 (parameter->getDefaultValue());
         const auto current = parameters.getRawParameterValue (id)->load();
         child.setProperty (valueAttribute, heldAfterRestoring (*parameter, restored, current), nullptr);

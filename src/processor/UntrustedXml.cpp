@@ -376,6 +376,34 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
     return parseUntrustedXml (file.loadFileAsString());
 }
 
+double readUntrustedNumber (const juce::String& text)
+{
+    // The prefix JUCE's reader takes: spaces, a sign, digits with at most
+    // one point, then the exponent.
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    for (bool point = false; p.isDigit() || (*p == '.' && ! point); ++p)
+        point = point || *p == '.';
+    if (*p != 'e' && *p != 'E')
+        return text.getDoubleValue();
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    const auto exponentStart = p;
+    while (*p == '0')
+        ++p;
+    int significantDigits = 0;
+    for (; p.isDigit(); ++p)
+        ++significantDigits;
+    if (significantDigits <= 4)
+        return text.getDoubleValue();
+
+    return (juce::String (text.getCharPointer(), exponentStart) + "9999" + juce::String (p)).getDoubleValue();
+}
+
 bool isSafeXmlFile (const juce::File& file)
 {
     juce::MemoryBlock data;

@@ -40,6 +40,14 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
     string first, as that reader does, and checked as such. */
 bool isSafeXmlFile (const juce::File& file);
 
+/** The number at the start of text that came from outside, read as JUCE
+    reads it (String::getDoubleValue). JUCE's reader adds up an exponent's
+    digits in an int, which overflows (undefined behaviour) past nine
+    digits; an exponent of more than four digits is out of any double's
+    reach, so it is read as 9999 and the number comes out infinite or zero,
+    as it would if the sum could not overflow. */
+double readUntrustedNumber (const juce::String& text);
+
 inline constexpr int maximumXmlNesting = 64;
 
 } // namespace corvane

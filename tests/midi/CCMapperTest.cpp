@@ -221,6 +221,19 @@ TEST_F (CCMapperTest, ClearingAMapLoadedWithRootAttributesLeavesTheEmptyMap)
     EXPECT_EQ (mapper().createMapXml()->toString(), empty);
 }
 
+TEST_F (CCMapperTest, AMapTaggedInAnotherCaseLoadsAndSavesUnderTheMapsOwnTag)
+{
+    // The tag is matched ignoring case; what is saved, and what "clear all"
+    // leaves, must not depend on how a file spelt it.
+    const auto empty = mapper().createMapXml()->toString();
+    ASSERT_TRUE (mapper().loadMap (*mapXml (R"(<corvane_midi_MAP><Panner_1_Pan cc="7"/></corvane_midi_MAP>)")));
+    EXPECT_EQ (mapper().createMapXml()->getTagName(), velm::CCMapper::mapTag);
+    EXPECT_EQ (mappedController ("Panner_1_Pan"), 7);
+
+    mapper().clearAll();
+    EXPECT_EQ (mapper().createMapXml()->toString(), empty);
+}
+
 TEST_F (CCMapperTest, LoadMapRejectsAnotherTagAndReplacesEverythingOtherwise)
 {
     learn ("Panner_1_Pan", 7);

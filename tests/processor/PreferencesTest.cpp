@@ -250,6 +250,8 @@ TEST_F (PreferencesTest, OddValuesGiveTheEditorUsableSettings)
         { "nan", "4", "0.0", 1.0f, 4, false },
         { "inf", "5", " 1 ", 1.0f, 5, true },
         { "abc", "0", "on", 1.0f, 0, true },
+        { "1e3900011920929", "6", "1", 1.0f, 6, true },
+        { "1e-3900011920929", "6", "1", 1.0f, 6, true },
     };
 
     for (const auto& c : cases)
@@ -269,6 +271,23 @@ TEST_F (PreferencesTest, OddValuesGiveTheEditorUsableSettings)
         {
             EXPECT_EQ ((double) processor.preferences["UI_Scale"], stored);
         }
+    }
+}
+
+TEST_F (PreferencesTest, AScaleThatIsNotANumberIsSavedBackAsOne)
+{
+    // JUCE writes a double as text through an int conversion, which a
+    // not-a-number would make undefined.
+    for (const auto* scale : { "nan", "nan.", "-nan" })
+    {
+        SCOPED_TRACE (scale);
+        removePreferencesFile();
+        writePreferences ({ { "Version", "v 1.4.0" }, { "UI_Scale", scale } });
+        {
+            CorvaneAudioProcessor processor;
+            EXPECT_EQ ((double) processor.preferences["UI_Scale"], 1.0);
+        }
+        EXPECT_EQ (readPreferences().at ("UI_Scale").getDoubleValue(), 1.0);
     }
 }
 

@@ -136,11 +136,13 @@ TEST_F (PresetsTest, ValuesAParameterCannotTakeAreKeptAsItHoldsThem)
     CorvaneAudioProcessor processor;
     const auto edited = presetFile ("Edited");
     edited.replaceWithText ("<Corvane><PARAM id=\"Dry_Wet\" value=\"250\"/><PARAM id=\"Filter_Mode\" value=\"1.4\"/>"
-                            "<PARAM id=\"Delay_1_Time\" value=\"nan\"/></Corvane>");
+                            "<PARAM id=\"Delay_1_Time\" value=\"nan\"/><PARAM id=\"Delay_1_Mix\" value=\"1e3900011920929\"/>"
+                            "<PARAM id=\"Delay_2_Mix\" value=\"-1e99999\"/></Corvane>");
     EXPECT_EQ (processor.loadPresetFile (edited), "");
 
     const auto state = processor.parameters.copyState();
-    const std::pair<const char*, float> held[] = { { "Dry_Wet", 100.0f }, { "Filter_Mode", 1.0f }, { "Delay_1_Time", 120.0f } };
+    const std::pair<const char*, float> held[] = { { "Dry_Wet", 100.0f }, { "Filter_Mode", 1.0f }, { "Delay_1_Time", 120.0f },
+                                                   { "Delay_1_Mix", 100.0f }, { "Delay_2_Mix", 0.0f } };
     for (const auto& [id, value] : held)
     {
         EXPECT_EQ (get (processor, id), value) << id;

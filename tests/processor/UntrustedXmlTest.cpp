@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using corvane::isSafeXmlText;
 using corvane::parseUntrustedXml;
 
@@ -114,4 +117,34 @@ TEST (UntrustedXmlTest, AFileForJucesOwnReaderHasToBeValidUtf8)
 
     file.deleteFile();
     EXPECT_FALSE (corvane::isSafeXmlFile (file)) << "a missing file";
+}
+
+TEST (UntrustedXmlTest, NumbersReadAsJuceReadsThemWhateverTheirExponent)
+{
+    // Exponents of more digits than an int holds made JUCE's reader overflow;
+    // beyond four digits every double is infinite or zero anyway.
+    const auto infinity = std::numeric_limits<double>::infinity();
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "250", 250.0 },
+        { " -1.5e3", -1500.0 },
+        { "1.00000011920929", juce::String ("1.00000011920929").getDoubleValue() },
+        { "5e-0000000000000000000001", 0.5 }, // leading zeros are not digits of the exponent
+        { "2e9999", infinity },
+        { "1e3900011920929", infinity },
+        { "-1e+3900011920929 and more", -infinity },
+        { "7e-3900011920929", 0.0 },
+        { "1e", 1.0 },
+        { "nan", juce::String ("nan").getDoubleValue() },
+        { "abc", 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto read = corvane::readUntrustedNumber (c.text);
+        if (std::isnan (c.expected))
+            EXPECT_TRUE (std::isnan (read));
+        else
+            EXPECT_EQ (read, c.expected);
+    }
 }
