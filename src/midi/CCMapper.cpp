@@ -136,11 +136,8 @@ void CCMapper::clearMapping (const juce::String& parameterID)
 
 void CCMapper::clearAll()
 {
-    // A loaded map file may have put attributes on the root; a cleared map
-    // saves like one never loaded.
     const juce::ScopedLock lock (mapLock);
     mapTree.removeAllChildren (nullptr);
-    mapTree.removeAllProperties (nullptr);
     publish();
 }
 
@@ -153,11 +150,12 @@ bool CCMapper::loadMap (const juce::XmlElement& element)
     if (! loaded.isValid())
         return false;
 
-    // The tag is matched ignoring case, but the tree keeps its own: a file's
-    // "corvane_midi_map" would otherwise be saved with the sessions, and stay
-    // the map's name after "clear all".
+    // Only the mappings are taken. The tag is matched ignoring case and a
+    // hand-edited file may put attributes on the root; either would otherwise
+    // be saved with every session and survive "clear all".
     juce::ValueTree map (mapTag);
-    map.copyPropertiesAndChildrenFrom (loaded, nullptr);
+    for (const auto& mapping : loaded)
+        map.appendChild (mapping.createCopy(), nullptr);
 
     const juce::ScopedLock lock (mapLock);
     mapTree = map;
