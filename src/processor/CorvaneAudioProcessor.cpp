@@ -89,6 +89,8 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
 
     // Last, so a constructor that throws never leaves the handler counting it.
     installCrashHandler();
+
+    constructionHold.release();
 }
 
 CorvaneAudioProcessor::~CorvaneAudioProcessor()

@@ -8,6 +8,7 @@
 #include "modules/EqualPowerCrossfade.h"
 #include "modules/LinearRamp.h"
 #include "modules/SVFSingleOutModule.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/ParameterIDDirectory.h"
 #include "processor/ScopeFeed.h"
 #include "processor/SignalRouter.h"
@@ -171,6 +172,12 @@ public:
         and returns the log's path. */
     static juce::String openCrashLog();
 
+private:
+    // Declared before the parameter tree: the message thread is held from
+    // before the tree (and its timer) exists until the constructor is done.
+    corvane::MessageThreadHold constructionHold;
+
+public:
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
 
     //==============================================================================
