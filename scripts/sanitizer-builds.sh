@@ -13,10 +13,7 @@
 asan_dir="${CORVANE_ASAN_BUILD_DIR:-$repo_root/build-asan}"
 tsan_dir="${CORVANE_TSAN_BUILD_DIR:-$repo_root/build-tsan}"
 asan_targets=(corvane_unit_tests corvane_editor_tests corvane_host_tests corvane_stress_tests)
-tsan_targets=(corvane_stress_tests)
-# The torture session under TSan needs the hosting side built under it too,
-# which a fresh 2-core machine pays several minutes for: on demand only.
-if [ "${CORVANE_TSAN_TORTURE:-0}" = 1 ]; then tsan_targets+=(corvane_host_tests); fi
+tsan_targets=(corvane_stress_tests corvane_host_tests)
 
 sanitized_build() {
     local dir="$1" sanitizer="$2"; shift 2

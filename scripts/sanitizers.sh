@@ -4,8 +4,8 @@
 #      LV2 and the render tool built under the same sanitizers (the host test binary is
 #      instrumented, so the ASan runtime is in the process before the plug-in
 #      is loaded);
-#   2. TSan: the concurrency stress tests, and with CORVANE_TSAN_TORTURE=1 the
-#      torture session through the hosted VST3 as well;
+#   2. TSan: the concurrency stress tests and the torture session through the
+#      hosted VST3;
 #   3. the libFuzzer targets (scripts/fuzz.sh).
 # Each sanitizer stops the run at its first report. Arguments go to the ASan
 # run's ctest, as with test.sh.
@@ -31,7 +31,7 @@ stage() { echo; echo "=== $* ($(date +%T))"; }
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$repo_root/scripts/tsan-suppressions.txt"
 
 start_sanitizer_builds
 
@@ -44,10 +44,8 @@ stage "TSan: build"
 wait_for_sanitizer_build tsan
 stage "TSan: concurrency stress tests"
 (cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error -L stress)
-if [ "${CORVANE_TSAN_TORTURE:-0}" = 1 ]; then
-    stage "TSan: torture session"
-    (cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error -R '^HostTortureTest\.')
-fi
+stage "TSan: torture session"
+(cd "$tsan_dir" && xvfb-run -a ctest --output-on-failure --timeout 1800 -j 1 --no-tests=error -R '^HostTortureTest\.')
 
 stage "Fuzzing: build"
 wait_for_sanitizer_build fuzz

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 machine, builds, and runs every test
 # of the Release build, then scripts/sanitizers.sh: the tests under
-# ASan + UBSan, the concurrency stress tests under TSan and a bounded run of
+# ASan + UBSan, the stress tests and the torture session under TSan and a bounded run of
 # every fuzz target. CORVANE_SANITIZERS=0 stops after the Release tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
