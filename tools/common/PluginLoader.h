@@ -1,15 +1,13 @@
 #pragma once
 
+#include "common/PluginBundle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 namespace corvane::hosting
 {
-
-/** The installed copy of the plug-in: ~/.vst3/Corvane.vst3, or the
-    system-wide /usr/lib/vst3/Corvane.vst3 when only that one exists. */
-juce::File defaultPluginBundle();
 
 enum class PluginFormat
 {
