@@ -28,8 +28,14 @@ elseif(CORVANE_SANITIZE STREQUAL "fuzzer")
     file(MD5 "${ignorelist_source}" ignorelist_digest)
     set(ignorelist "coverage-ignorelist-${ignorelist_digest}.txt")
     configure_file("${ignorelist_source}" "${CMAKE_BINARY_DIR}/${ignorelist}" COPYONLY)
+    # The same for the few checks left out where JUCE relies on what they
+    # forbid (fuzz/sanitizer-ignorelist.txt).
+    set(check_ignorelist_source "${PROJECT_SOURCE_DIR}/fuzz/sanitizer-ignorelist.txt")
+    file(MD5 "${check_ignorelist_source}" check_ignorelist_digest)
+    set(check_ignorelist "sanitizer-ignorelist-${check_ignorelist_digest}.txt")
+    configure_file("${check_ignorelist_source}" "${CMAKE_BINARY_DIR}/${check_ignorelist}" COPYONLY)
     set(corvane_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-              -fsanitize-coverage-ignorelist=${ignorelist})
+              -fsanitize-coverage-ignorelist=${ignorelist} -fsanitize-ignorelist=${check_ignorelist})
 elseif(NOT CORVANE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown CORVANE_SANITIZE value '${CORVANE_SANITIZE}'")
 endif()

@@ -27,7 +27,7 @@ build_only=false
 if [ "${1:-}" = --build-only ]; then build_only=true; fi
 
 fuzz_dir="${CORVANE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}"
-read -r -a targets <<< "${CORVANE_FUZZ_TARGETS:-session_state preset_file midi_map preferences}"
+read -r -a targets <<< "${CORVANE_FUZZ_TARGETS:-session_state preset_file midi_map preferences render_input}"
 # CORVANE_FUZZ_TOTAL_SECONDS spreads one budget over the targets instead.
 if [ -n "${CORVANE_FUZZ_TOTAL_SECONDS:-}" ]; then
     seconds=$(( CORVANE_FUZZ_TOTAL_SECONDS / ${#targets[@]} ))
@@ -69,9 +69,13 @@ fuzz_one() {
     for dir in "$repo_root/fuzz/corpus/$target" "$repo_root/fuzz/regressions/$target"; do
         if [ -d "$dir" ]; then inputs+=("$dir"); fi
     done
+    # A target with a dictionary of its own (fuzz/<target>.dict) uses that
+    # one; the rest read the plug-in's XML tokens.
+    local dict="$repo_root/fuzz/$target.dict"
+    [ -f "$dict" ] || dict="$repo_root/fuzz/corvane.dict"
     TMPDIR="$scratch/tmp" "$fuzz_dir/fuzz/corvane_fuzz_$target" \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 "${seed_option[@]}" \
-        -dict="$repo_root/fuzz/corvane.dict" -use_value_profile=1 \
+        -dict="$dict" -use_value_profile=1 \
         -artifact_prefix="$artifacts/$target-" -print_final_stats=1 \
         "${inputs[@]}" 2>"$scratch/log" || status=$?
     echo "$status" >"$scratch/status"

@@ -102,6 +102,43 @@ protected:
         return file;
     }
 
+    /** A 16-bit WAV written byte by byte, for headers no writer makes: the
+        format chunk, an optional chunk before the samples, and a data chunk
+        claiming `claimedDataBytes` (holding `frames` frames of a ramp). */
+    juce::File makeRawWav (const juce::String& name, int channels, int sampleRate, const char* extraTag, juce::uint32 extraClaimedBytes,
+                           juce::uint32 claimedDataBytes, int frames) const
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        body.write ("fmt ", 4);
+        body.writeInt (16);
+        body.writeShort (1);
+        body.writeShort ((short) (juce::uint16) channels);
+        body.writeInt (sampleRate);
+        body.writeInt (sampleRate * channels * 2);
+        body.writeShort ((short) (channels * 2));
+        body.writeShort (16);
+        if (extraTag != nullptr)
+        {
+            body.write (extraTag, 4);
+            body.writeInt ((int) extraClaimedBytes);
+            body.writeInt (0); // a few bytes of it, far fewer than it claims
+        }
+        body.write ("data", 4);
+        body.writeInt ((int) claimedDataBytes);
+        for (int i = 0; i < frames * channels; ++i)
+            body.writeShort ((short) (i * 37));
+
+        juce::MemoryOutputStream file;
+        file.write ("RIFF", 4);
+        file.writeInt ((int) body.getDataSize());
+        file << body.getMemoryBlock();
+
+        const auto wav = dir.getChildFile (name);
+        EXPECT_TRUE (wav.replaceWithData (file.getData(), file.getDataSize()));
+        return wav;
+    }
+
     /** The first sample whose magnitude on either side exceeds `threshold`, -1 if none. */
     static int onset (const juce::AudioBuffer<float>& audio, float threshold)
     {
@@ -159,6 +196,12 @@ TEST_P (RenderToolFailure, ExitsWithAMessageAndWritesNothing)
     dir.getChildFile ("Other.lv2/manifest.ttl").create();
     dir.getChildFile ("Other.lv2/manifest.ttl").replaceWithText ("<urn:other> a <http://lv2plug.in/ns/lv2core#Plugin> .\n");
     dir.getChildFile ("outdir").createDirectory();
+    // Damaged headers: a rate below any the tool renders at, a metadata chunk
+    // claiming 2 GB in a file of a hundred bytes, more channels than a
+    // channel layout holds.
+    makeRawWav ("low-rate.wav", 1, 4000, nullptr, 0, 200, 100);
+    makeRawWav ("huge-chunk.wav", 1, 44100, "bext", 0x7fffffff, 200, 100);
+    makeRawWav ("many-channels.wav", 65535, 44100, nullptr, 0, 0, 0);
     {
         juce::AudioBuffer<float> audio (1, 100);
         audio.clear();
@@ -204,6 +247,11 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "InputNotWav", { "--input", "{dir}/text.wav" }, 1, "not a WAV file" },
         FailureCase { "InputNotFinite", { "--input", "{dir}/nan.wav" }, 1, "it holds samples that are not finite numbers" },
         FailureCase { "RateDiffersFromFile", { "--input", "{dir}/in.wav", "--rate", "48000" }, 1, "differs from the input's rate" },
+        FailureCase { "InputRateOutOfRange", { "--input", "{dir}/low-rate.wav" }, 1, "its rate of 4000 Hz is outside 8000 to 384000 Hz" },
+        FailureCase { "InputChunkPastItsEnd", { "--input", "{dir}/huge-chunk.wav" }, 1,
+                      "the WAV file is damaged: its \"bext\" chunk claims 2147483647 bytes, more than the file holds" },
+        FailureCase { "InputWithTooManyChannels", { "--input", "{dir}/many-channels.wav" }, 1,
+                      "it claims 65535 channels, more than the 1024 a JUCE channel layout holds" },
         FailureCase { "OutputFolderMissing", { "--output", "{dir}/no/such/out.wav" }, 1, "does not exist" },
         FailureCase { "OutputIsAFolder", { "--output", "{dir}/outdir" }, 1, "is a folder" },
         FailureCase { "UnknownParameter", { "--set", "No_Such_Parameter=1" }, 1, "unknown parameter ID \"No_Such_Parameter\"" },
@@ -292,6 +340,33 @@ TEST_F (RenderTool, ReportsTheInputLevels)
 
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("input  level: peak -6.02 dBFS, RMS -9.03 dBFS")) << result.output;
+}
+
+TEST_F (RenderTool, RendersWhatAFileCutShortHolds)
+{
+    // A recording cut off before its header was finished: the data chunk
+    // claims 2 GB, 441 frames follow. Those are rendered, and the user told.
+    const auto input = makeRawWav ("cut.wav", 1, 44100, nullptr, 0, 0x7ffffff0, 441);
+    const auto result = run (withDefaults ({ "--input", input.getFullPathName(), "--tail", "0" }));
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("holds 441 samples of the 1073741816 its header claims")) << result.output;
+    EXPECT_TRUE (result.output.contains ("1 channel, 0.010 s at 44100 Hz")) << result.output;
+    EXPECT_EQ (readWav (dir.getChildFile ("out.wav")).getNumSamples(), 441);
+}
+
+TEST_F (RenderTool, ReadsAnArgumentThatIsNotUTF8)
+{
+    // A file name in Latin-1, as a shell passes it on: "caf\xe9.wav". Each
+    // byte becomes its own character, so the message names it readably.
+    const auto command = juce::String (CORVANE_RENDER_PATH).quoted ('\'') + " --plugin "
+                       + builtPluginBundle().getFullPathName().quoted ('\'') + " --input \"$(printf '" + dir.getFullPathName()
+                       + "/caf\\351.wav')\"";
+    const auto result = runCommand ({ "/bin/sh", "-c", command });
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("cannot read input " + dir.getFullPathName() + juce::String::fromUTF8 ("/caf\xc3\xa9.wav: no such file")))
+        << result.output;
 }
 
 TEST_F (RenderTool, SettingsReachTheAudio)

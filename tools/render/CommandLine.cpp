@@ -1,9 +1,12 @@
 #include "render/CommandLine.h"
 
-#include "common/PluginLoader.h"
+#include "common/AudioFiles.h"
+#include "common/PluginBundle.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 namespace corvane::render
 {
@@ -85,6 +88,22 @@ namespace
         result = *value;
         return {};
     }
+}
+
+juce::String argumentText (const char* bytes, std::size_t numBytes)
+{
+    if (numBytes == 0 || numBytes > (std::size_t) std::numeric_limits<int>::max())
+        return {};
+
+    if (juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
+        return juce::String::fromUTF8 (bytes, (int) numBytes);
+
+    // Each byte its own character, as in Latin-1: the text stays readable in
+    // messages. (JUCE's own fallback would take a leading FF FE for UTF-16.)
+    std::vector<juce::juce_wchar> characters (numBytes + 1, 0);
+    for (std::size_t i = 0; i < numBytes; ++i)
+        characters[i] = (juce::juce_wchar) (unsigned char) bytes[i];
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
 ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
@@ -185,7 +204,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         else if (option == "--rate")
         {
             double rate = 0.0;
-            error = numberIn (option, value, 8000.0, 384000.0, rate);
+            error = numberIn (option, value, hosting::lowestSampleRate, hosting::highestSampleRate, rate);
             options.sampleRate = rate;
         }
         else if (option == "--block")

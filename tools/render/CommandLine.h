@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,12 @@ struct ParsedCommandLine
     RenderOptions options;
     juce::String error; // a usage error, empty when the line is valid
 };
+
+/** One argument as the system passed it, as text. Bytes that are not UTF-8
+    (a file name in another encoding, say) are read as Latin-1: JUCE walks
+    UTF-8 text by its lead bytes, and a broken sequence would take it past
+    the argument's end. */
+juce::String argumentText (const char* bytes, std::size_t numBytes);
 
 /** Parses the arguments after the program name. Relative paths are taken from
     the current folder. */

@@ -13,6 +13,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -86,6 +87,10 @@ namespace
 
         if (input.error.isNotEmpty())
             return input;
+
+        if (file.claimedLength > file.audio.getNumSamples())
+            warn ("input " + path + " holds " + juce::String (file.audio.getNumSamples()) + " samples of the "
+                  + juce::String (file.claimedLength) + " its header claims (cut short?); rendering those");
 
         input.audio = std::move (file.audio);
         input.sampleRate = file.sampleRate;
@@ -323,7 +328,7 @@ int main (int argc, char* argv[])
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add (argumentText (argv[i], std::strlen (argv[i])));
 
     const auto parsed = parseCommandLine (arguments);
 
