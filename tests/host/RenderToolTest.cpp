@@ -115,8 +115,8 @@ protected:
         body.writeShort (1);
         body.writeShort ((short) (juce::uint16) channels);
         body.writeInt (sampleRate);
-        body.writeInt (sampleRate * channels * 2);
-        body.writeShort ((short) (channels * 2));
+        body.writeInt ((int) ((juce::uint32) sampleRate * (juce::uint32) channels * 2u)); // wraps for absurd headers, as such files do
+        body.writeShort ((short) (juce::uint16) (channels * 2));
         body.writeShort (16);
         if (extraTag != nullptr)
         {
