@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P (
         FailureCase { "InputChunkPastItsEnd", { "--input", "{dir}/huge-chunk.wav" }, 1,
                       "the WAV file is damaged: its \"bext\" chunk claims 2147483647 bytes, more than the file holds" },
         FailureCase { "InputWithTooManyChannels", { "--input", "{dir}/many-channels.wav" }, 1,
-                      "it claims 65535 channels, more than the 1024 a JUCE channel layout holds" },
+                      "the WAV file claims 65535 channels, more than the 1024 a JUCE channel layout holds" },
         FailureCase { "OutputFolderMissing", { "--output", "{dir}/no/such/out.wav" }, 1, "does not exist" },
         FailureCase { "OutputIsAFolder", { "--output", "{dir}/outdir" }, 1, "is a folder" },
         FailureCase { "UnknownParameter", { "--set", "No_Such_Parameter=1" }, 1, "unknown parameter ID \"No_Such_Parameter\"" },

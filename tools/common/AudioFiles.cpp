@@ -1,79 +1,13 @@
 #include "common/AudioFiles.h"
 
-#include <cstring>
+#include "common/WavAudioOnly.h"
+
 #include <limits>
 #include <memory>
 #include <utility>
 
 namespace corvane::hosting
 {
-namespace
-{
-// JUCE's channel layouts hold at most this many channels, and its reader
-// lays out each channel of a file by counting the ones before it: a header
-// claiming tens of thousands keeps it busy for seconds.
-constexpr int maximumChannels = 1024;
-
-/** A chunk's tag as a message names it: quoted if it is plain text, in hex
-    if not (a damaged tag may hold anything). */
-juce::String chunkName (const char (&tag)[4])
-{
-    for (auto c : tag)
-        if (c < 0x20 || c > 0x7e)
-            return "0x" + juce::String::toHexString (tag, 4, 0);
-    return juce::String (tag, 4).trimEnd().quoted();
-}
-
-/** Why the file's chunks cannot be handed to JUCE's WAV reader, or nothing.
-    That reader sets aside as much memory as a metadata chunk (bext, smpl,
-    cue and the like) claims before reading it, so a damaged header can ask
-    for gigabytes in a file of a few bytes; nor may the format claim more
-    channels than a channel layout holds. A chunk other than the samples
-    has to fit in the file; the samples may be cut short (readStereoWav
-    reads what is there), and so may be anything that follows them. */
-juce::String damagedChunk (juce::InputStream& in)
-{
-    const auto fileSize = in.getTotalLength();
-    char riff[4] = {}, wave[4] = {};
-    in.read (riff, 4);
-    in.readInt();
-    in.read (wave, 4);
-    if ((std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
-        return {}; // the reader refuses it, or it is another kind it reads
-
-    for (auto position = in.getPosition(); position + 8 <= fileSize;)
-    {
-        char tag[4] = {};
-        in.read (tag, 4);
-        const auto length = (juce::int64) (juce::uint32) in.readInt();
-        const auto end = position + 8 + length + (length & 1);
-
-        if (std::memcmp (tag, "fmt ", 4) == 0 && length >= 4)
-        {
-            in.readShort(); // the format's tag
-            const auto channels = (int) (juce::uint16) in.readShort();
-            if (channels > maximumChannels)
-                return "it claims " + juce::String (channels) + " channels, more than the " + juce::String (maximumChannels)
-                     + " a JUCE channel layout holds";
-        }
-
-        if (std::memcmp (tag, "data", 4) == 0)
-        {
-            if (end > fileSize)
-                return {};
-        }
-        else if (end > fileSize + (length & 1))
-        {
-            return "its " + chunkName (tag) + " chunk claims " + juce::String (length) + " bytes, more than the file holds";
-        }
-
-        position = end;
-        in.setPosition (position);
-    }
-
-    return {};
-}
-} // namespace
 
 StereoAudio readStereoWav (const juce::File& file)
 {
@@ -101,22 +35,16 @@ StereoAudio readStereoWav (std::unique_ptr<juce::InputStream> stream, const juce
 {
     StereoAudio result;
 
-    if (const auto damage = damagedChunk (*stream); damage.isNotEmpty())
+    // JUCE's reader sees the format and the samples alone (see WavAudioOnly).
+    const auto layout = findWavAudio (*stream);
+    if (layout.error.isNotEmpty())
     {
-        result.error = "cannot read input " + path + ": the WAV file is damaged: " + damage;
+        result.error = "cannot read input " + path + ": " + layout.error;
         return result;
     }
-
-    if (! stream->setPosition (0))
-    {
-        result.error = "cannot read input " + path + ": the file cannot be read";
-        return result;
-    }
-
-    const auto streamLength = stream->getTotalLength();
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (makeAudioOnlyStream (std::move (stream), layout).release(), true));
 
     if (reader == nullptr)
     {
@@ -149,11 +77,8 @@ StereoAudio readStereoWav (std::unique_ptr<juce::InputStream> stream, const juce
         return result;
     }
 
-    // 44 bytes: the least a WAV file holds before its samples (its RIFF
-    // header, the format chunk and the data chunk's header).
-    constexpr juce::int64 smallestHeader = 44;
     result.claimedLength = reader->lengthInSamples;
-    const auto held = juce::jmin (reader->lengthInSamples, (streamLength - smallestHeader) / bytesPerFrame);
+    const auto held = juce::jmin (reader->lengthInSamples, layout.dataAvailable / bytesPerFrame);
 
     if (held < 1)
     {
