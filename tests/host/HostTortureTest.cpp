@@ -71,6 +71,8 @@ struct AudioReport
     long blocks = 0, nonFinite = 0, overBound = 0, dirtyBlocks = 0, allocatingBlocks = 0, programChangeBlocks = 0;
     double peak = 0.0;
     AudioThreadActivity firstDirty; // the first block that allocated, waited or touched a file
+    AllocationStacks firstDirtyStacks; // where its allocations came from, the hosts' share's among them
+    AllocationStacks baselineStacks;   // where a quiet block's own come from
     long maximumLocks = 0;
     int baselineLocks = 0;
     int baselineAllocations = 0;
@@ -172,21 +174,24 @@ protected:
         };
 
         // The hosts' own share of every block, counted on quiet blocks first:
-        // the wrappers take the plug-in's callback lock, and one allocation a
-        // block happens on every block, quiet or not (in JUCE's VST3 hosting
-        // or plug-in wrapper; AudioThreadGuardTest holds the plug-in's own
-        // callback to none).
+        // the wrappers take the plug-in's callback lock, and JUCE's VST3
+        // plug-in wrapper allocates once a block, quiet or not: its input
+        // remapping copies each input bus's channel map, std::vector and all,
+        // by value (ClientBufferMapperData::setUpInputChannels in JUCE 7.0.5).
+        // AudioThreadGuardTest holds the plug-in's own callback to none.
         for (int warmUp = 0; warmUp < 20; ++warmUp)
             for (auto& instance : instances)
             {
                 fillInput();
                 juce::MidiBuffer none;
-                ScopedAudioThreadGuard guard;
+                ScopedAudioThreadGuard guard (0);
                 instance.plugin->processBlock (audio, none);
                 if (warmUp >= 10)
                 {
                     report.baselineLocks = juce::jmax (report.baselineLocks, (int) guard.activity().locks);
                     report.baselineAllocations = juce::jmax (report.baselineAllocations, (int) guard.activity().allocations);
+                    if (report.baselineStacks.numStacks == 0)
+                        report.baselineStacks = guard.allocationStacks();
                 }
             }
 
@@ -214,10 +219,16 @@ protected:
                 }
 
                 AudioThreadActivity activity;
+                AllocationStacks stacks;
                 {
-                    ScopedAudioThreadGuard guard;
+                    // Every allocation's stack, the hosts' share's too: which
+                    // of a block's allocations is the extra one is not known
+                    // in advance (and a quiet block walks its stack once).
+                    ScopedAudioThreadGuard guard (0);
                     instance.plugin->processBlock (audio, midi);
                     activity = guard.activity();
+                    if (activity.allocations > report.baselineAllocations)
+                        stacks = guard.allocationStacks();
                 }
                 instance.blocksDone.fetch_add (1);
                 ++report.blocks;
@@ -228,12 +239,19 @@ protected:
                 // says how busy the hosts are, not whether the plug-in waits.
                 report.maximumLocks = juce::jmax (report.maximumLocks, activity.locks);
                 const auto dirty = activity.waits + activity.fileAccesses > 0;
+                const auto allocatesMore = activity.allocations > report.baselineAllocations;
                 if (loadsProgram)
                     ++report.programChangeBlocks;
-                else if (dirty && report.dirtyBlocks++ == 0)
-                    report.firstDirty = activity;
-                else if (activity.allocations > report.baselineAllocations && report.allocatingBlocks++ == 0 && report.firstDirty.isClean())
-                    report.firstDirty = activity;
+                else if (dirty || allocatesMore)
+                {
+                    if (report.dirtyBlocks + report.allocatingBlocks == 0)
+                    {
+                        report.firstDirty = activity;
+                        report.firstDirtyStacks = stacks;
+                    }
+                    report.dirtyBlocks += dirty ? 1 : 0;
+                    report.allocatingBlocks += allocatesMore ? 1 : 0;
+                }
 
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < blockSize; ++i)
@@ -421,14 +439,10 @@ TEST_F (HostTortureTest, ThreeInstancesWithEverythingAtOnce)
     EXPECT_TRUE (stateMismatches.isEmpty()) << stateMismatches.joinIntoString (", ");
     if (ScopedAudioThreadGuard::watches)
     {
-        EXPECT_EQ (report.dirtyBlocks, 0) << "the first: " << report.firstDirty.describe();
-        // Blocks with controller or parameter traffic allocate beyond the
-        // hosts' one allocation a block; whether in the plug-in or in JUCE's
-        // VST3 wrappers on either side is still to be found (an open
-        // finding, so reported rather than failed for now).
-        if (report.allocatingBlocks > 0)
-            std::cout << "open finding: " << report.allocatingBlocks << " blocks allocated beyond the hosts' share; the first: "
-                      << report.firstDirty.describe() << std::endl;
+        EXPECT_EQ (report.dirtyBlocks, 0) << "the first: " << report.firstDirty.describe() << "\n" << report.firstDirtyStacks.describe();
+        EXPECT_EQ (report.allocatingBlocks, 0) << report.allocatingBlocks << " blocks allocated beyond the hosts' share; the first: "
+                                               << report.firstDirty.describe() << "\n" << report.firstDirtyStacks.describe()
+                                               << "a quiet block's own:\n" << report.baselineStacks.describe();
     }
 }
 

@@ -60,6 +60,66 @@ TEST (AudioThreadGuard, CatchesLocksFilesAllocationsAndWaitsOnItsOwnThreadOnly)
     EXPECT_TRUE (afterwards.activity().isClean()) << afterwards.activity().describe();
 }
 
+namespace
+{
+[[gnu::noinline]] void allocateRightHere (int times)
+{
+    for (int n = 0; n < times; ++n)
+    {
+        int* volatile allocated = new int (n);
+        delete allocated;
+    }
+}
+} // namespace
+
+TEST (AudioThreadGuard, TakesTheStacksOfAllocationsBeyondTheAllowedOnesOnly)
+{
+    if (! ScopedAudioThreadGuard::watches)
+        GTEST_SKIP() << "this build cannot watch the C library's calls";
+
+    struct Case { long allowed; int made; int stacks; };
+    constexpr auto room = AllocationStacks::maximumStacks;
+    for (const auto& c : { Case { 1, 3, 2 }, Case { 3, 3, 0 }, Case { 0, room + 2, room } })
+    {
+        AudioThreadActivity seen;
+        AllocationStacks stacks;
+        {
+            ScopedAudioThreadGuard guard (c.allowed);
+            allocateRightHere (c.made);
+            seen = guard.activity();
+            stacks = guard.allocationStacks();
+        }
+        SCOPED_TRACE (testing::Message() << c.allowed << " allowed, " << c.made << " made");
+
+        // The walk's own locks and lookups are not the code's.
+        EXPECT_EQ (seen.allocations, c.made);
+        EXPECT_EQ (seen.locks + seen.waits + seen.fileAccesses, 0) << seen.describe();
+        ASSERT_EQ (stacks.numStacks, c.stacks);
+        const auto text = stacks.describe();
+        for (int n = 0; n < stacks.numStacks; ++n)
+            EXPECT_GT (stacks.depths[(size_t) n], 2);
+        if (c.stacks > 0)
+        {
+            EXPECT_NE (text.find ("allocateRightHere"), std::string::npos) << text;
+        }
+    }
+
+    // A guard that was not asked for stacks takes none, nor does one nested in it.
+    AllocationStacks none, nested;
+    {
+        ScopedAudioThreadGuard guard;
+        allocateRightHere (2);
+        {
+            ScopedAudioThreadGuard inner;
+            allocateRightHere (1);
+            nested = inner.allocationStacks();
+        }
+        none = guard.allocationStacks();
+    }
+    EXPECT_EQ (none.numStacks, 0);
+    EXPECT_EQ (nested.numStacks, 0);
+}
+
 //==============================================================================
 namespace
 {

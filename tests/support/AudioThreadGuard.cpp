@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <map>
+#include <vector>
+
+#include <cxxabi.h>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -37,12 +42,20 @@ namespace
 {
 enum Kind { allocation, lockAcquisition, wait, fileAccess, numKinds };
 
+using Stacks = corvane::test::AllocationStacks;
+
 struct ThreadState
 {
     bool active;
+    bool walkingStack; // what the stack walk does is the guard's own business
     long counts[numKinds];
     const char* names[corvane::test::AudioThreadActivity::maximumRecorded];
     int numNames;
+
+    long firstAllocationWithStack; // its number in counts[allocation]; 0 when no stacks are wanted
+    void* frames[Stacks::maximumStacks][Stacks::maximumDepth];
+    int depths[Stacks::maximumStacks];
+    int numStacks;
 };
 
 // Trivially constructible, so it lives in the executable's static TLS block:
@@ -55,9 +68,23 @@ thread_local ThreadState state;
     if (! s.active)
         return;
 
+    if (s.walkingStack)
+        return;
+
     ++s.counts[kind];
     if (s.numNames < corvane::test::AudioThreadActivity::maximumRecorded)
         s.names[s.numNames++] = name;
+
+    if (kind == allocation && s.firstAllocationWithStack != 0
+        && s.counts[allocation] >= s.firstAllocationWithStack && s.numStacks < Stacks::maximumStacks)
+    {
+        // The unwinder is loaded at start-up (below), so from here on the
+        // walk reads only the stack and the loaded objects' unwind tables.
+        s.walkingStack = true;
+        s.depths[s.numStacks] = backtrace (s.frames[s.numStacks], Stacks::maximumDepth);
+        ++s.numStacks;
+        s.walkingStack = false;
+    }
 }
 
 /** The next definition of `name`, looked up once into `slot`. */
@@ -156,6 +183,15 @@ CORVANE_UNINSTRUMENTED bool allocatorReady() noexcept
 
 // Looked up before main, while the process has one thread.
 [[maybe_unused]] const bool allocatorLookedUp = allocatorReady();
+
+// The C library loads its unwinder on the first stack walk, allocating: walked
+// once here, before any guard, a walk inside the allocator later needs nothing.
+CORVANE_UNINSTRUMENTED bool walkOnce() noexcept
+{
+    void* frames[4];
+    return backtrace (frames, 4) > 0;
+}
+[[maybe_unused]] const bool unwinderLoaded = walkOnce();
 } // namespace
 
 extern "C"
@@ -423,18 +459,149 @@ std::string AudioThreadActivity::describe() const
 }
 
 ScopedAudioThreadGuard::ScopedAudioThreadGuard()
-    : wasActive (state.active)
+    : wasActive (state.active),
+      outerFirstAllocationWithStack (state.firstAllocationWithStack)
 {
-    // An outermost guard starts a fresh list of names; nested ones share it.
+    // An outermost guard starts fresh lists of names and stacks; nested ones share them.
     if (! wasActive)
+    {
         state.numNames = 0;
+        state.numStacks = 0;
+    }
     start = snapshot();
+    firstStack = state.numStacks;
     state.active = true;
+}
+
+ScopedAudioThreadGuard::ScopedAudioThreadGuard (long allowedAllocations)
+    : ScopedAudioThreadGuard()
+{
+    state.firstAllocationWithStack = state.counts[allocation] + (allowedAllocations < 0 ? 0 : allowedAllocations) + 1;
 }
 
 ScopedAudioThreadGuard::~ScopedAudioThreadGuard()
 {
     state.active = wasActive;
+    state.firstAllocationWithStack = outerFirstAllocationWithStack;
+}
+
+AllocationStacks ScopedAudioThreadGuard::allocationStacks() const
+{
+    const auto& s = state;
+    AllocationStacks stacks;
+    for (int n = firstStack; n < s.numStacks; ++n, ++stacks.numStacks)
+    {
+        stacks.depths[(size_t) stacks.numStacks] = s.depths[n];
+        for (int i = 0; i < s.depths[n]; ++i)
+            stacks.frames[(size_t) stacks.numStacks][(size_t) i] = s.frames[n][i];
+    }
+    return stacks;
+}
+
+namespace
+{
+struct Frame
+{
+    std::string module, symbol;
+    std::uintptr_t offset = 0; // of the call, in the module: the return address less one
+};
+
+Frame locate (void* returnAddress)
+{
+    Frame frame;
+    const auto address = reinterpret_cast<std::uintptr_t> (returnAddress) - 1;
+    Dl_info info {};
+    if (dladdr (reinterpret_cast<void*> (address), &info) == 0 || info.dli_fname == nullptr)
+        return frame;
+
+    frame.module = info.dli_fname;
+    frame.offset = address - reinterpret_cast<std::uintptr_t> (info.dli_fbase);
+    if (info.dli_sname != nullptr)
+    {
+        int status = -1;
+        char* demangled = abi::__cxa_demangle (info.dli_sname, nullptr, nullptr, &status);
+        frame.symbol = status == 0 ? demangled : info.dli_sname;
+        std::free (demangled);
+    }
+    return frame;
+}
+
+std::string hex (std::uintptr_t value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "0x%zx", (std::size_t) value);
+    return text;
+}
+
+/** addr2line's function names for offsets in one module, in order; empty
+    where it has none (no such tool, or no symbols at all). */
+std::vector<std::string> functionsIn (const std::string& module, const std::vector<std::uintptr_t>& offsets)
+{
+    std::string command = "addr2line -f -C -e '";
+    command += module;
+    command += "'";
+    for (const auto offset : offsets)
+    {
+        command += ' ';
+        command += hex (offset);
+    }
+    command += " 2>/dev/null";
+
+    std::vector<std::string> names;
+    if (auto* pipe = popen (command.c_str(), "r"))
+    {
+        char line[4096];
+        for (bool isName = true; std::fgets (line, sizeof (line), pipe) != nullptr; isName = ! isName)
+            if (isName)
+                names.emplace_back (line, std::strcspn (line, "\n"));
+        pclose (pipe);
+    }
+    names.resize (offsets.size());
+    for (auto& name : names)
+        if (name == "??")
+            name.clear();
+    return names;
+}
+} // namespace
+
+std::string AllocationStacks::describe() const
+{
+    std::vector<std::vector<Frame>> located ((size_t) numStacks);
+    std::map<std::string, std::vector<Frame*>> byModule;
+    for (int n = 0; n < numStacks; ++n)
+    {
+        for (int i = 0; i < depths[(size_t) n]; ++i)
+            located[(size_t) n].push_back (locate (frames[(size_t) n][(size_t) i]));
+        for (auto& frame : located[(size_t) n])
+            if (! frame.module.empty())
+                byModule[frame.module].push_back (&frame);
+    }
+
+    // The dynamic symbol table names only exported functions; the module's
+    // full symbol table (or its debug information) names the hidden ones.
+    for (auto& [module, inModule] : byModule)
+    {
+        std::vector<std::uintptr_t> offsets;
+        for (const auto* frame : inModule)
+            offsets.push_back (frame->offset);
+        const auto names = functionsIn (module, offsets);
+        for (size_t i = 0; i < inModule.size(); ++i)
+            if (! names[i].empty())
+                inModule[i]->symbol = names[i];
+    }
+
+    std::string text;
+    for (int n = 0; n < numStacks; ++n)
+    {
+        text += "allocation stack " + std::to_string (n + 1) + ":\n";
+        for (const auto& frame : located[(size_t) n])
+        {
+            const auto slash = frame.module.find_last_of ('/');
+            text += "  " + (frame.module.empty() ? std::string ("?") : frame.module.substr (slash == std::string::npos ? 0 : slash + 1))
+                  + "+" + hex (frame.offset) + (frame.symbol.empty() ? "" : " " + frame.symbol) + "\n";
+        }
+    }
+    return text;
 }
 
 AudioThreadActivity ScopedAudioThreadGuard::activity() const

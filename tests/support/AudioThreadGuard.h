@@ -39,6 +39,24 @@ struct AudioThreadActivity
     std::string describe() const;
 };
 
+/** Where some allocations came from: the raw return addresses, taken inside
+    the allocator, so copying one never allocates. */
+struct AllocationStacks
+{
+    static constexpr int maximumStacks = 4;
+    static constexpr int maximumDepth = 32;
+    std::array<std::array<void*, maximumDepth>, maximumStacks> frames {};
+    std::array<int, maximumStacks> depths {};
+    int numStacks = 0;
+
+    /** One line a frame, "module+0xoffset function": the offset is the
+        call's own, for addr2line on the module; the function is what
+        addr2line finds in the module's full symbol table, else the
+        exported function the call lies in, else nothing. Runs addr2line,
+        which allocates and touches files: call it with no guard active. */
+    std::string describe() const;
+};
+
 /** While alive, counts on the constructing thread every allocation, lock,
     wait and file access the test binary can see. The binary defines the C
     library's entry points for these itself and forwards each call to the
@@ -53,16 +71,30 @@ public:
     static constexpr bool watches = CORVANE_AUDIO_THREAD_GUARD_WATCHES != 0;
 
     ScopedAudioThreadGuard();
+
+    /** Also takes the call stack of each allocation after the first
+        `allowedAllocations` in this guard's scope (nested guards included),
+        up to AllocationStacks::maximumStacks on the thread at once. Only
+        those allocations pay for it, and what the stack walk itself does is
+        not counted. */
+    explicit ScopedAudioThreadGuard (long allowedAllocations);
+
     ~ScopedAudioThreadGuard();
 
     /** What this thread did since this guard started. */
     AudioThreadActivity activity() const;
+
+    /** The stacks taken since this guard started (none unless this guard
+        or an enclosing one asked for them). */
+    AllocationStacks allocationStacks() const;
 
     ScopedAudioThreadGuard (const ScopedAudioThreadGuard&) = delete;
     ScopedAudioThreadGuard& operator= (const ScopedAudioThreadGuard&) = delete;
 
 private:
     bool wasActive;
+    long outerFirstAllocationWithStack;
+    int firstStack;
     AudioThreadActivity start;
 };
 
