@@ -174,11 +174,12 @@ protected:
         };
 
         // The hosts' own share of every block, counted on quiet blocks first:
-        // the wrappers take the plug-in's callback lock, and JUCE's VST3
-        // plug-in wrapper allocates once a block, quiet or not: its input
-        // remapping copies each input bus's channel map, std::vector and all,
-        // by value (ClientBufferMapperData::setUpInputChannels in JUCE 7.0.5).
-        // AudioThreadGuardTest holds the plug-in's own callback to none.
+        // the wrappers take the plug-in's callback lock. A quiet block
+        // allocates nothing, host and plug-in together (JUCE 7.0.5's VST3
+        // wrapper copied each input bus's channel map by value on every block
+        // until the plug-in was built against a patched copy of that header:
+        // CMakeLists.txt). AudioThreadGuardTest holds the plug-in's own
+        // callback to none.
         for (int warmUp = 0; warmUp < 20; ++warmUp)
             for (auto& instance : instances)
             {
@@ -439,6 +440,7 @@ TEST_F (HostTortureTest, ThreeInstancesWithEverythingAtOnce)
     EXPECT_TRUE (stateMismatches.isEmpty()) << stateMismatches.joinIntoString (", ");
     if (ScopedAudioThreadGuard::watches)
     {
+        EXPECT_EQ (report.baselineAllocations, 0) << "a quiet block allocates:\n" << report.baselineStacks.describe();
         EXPECT_EQ (report.dirtyBlocks, 0) << "the first: " << report.firstDirty.describe() << "\n" << report.firstDirtyStacks.describe();
         EXPECT_EQ (report.allocatingBlocks, 0) << report.allocatingBlocks << " blocks allocated beyond the hosts' share; the first: "
                                                << report.firstDirty.describe() << "\n" << report.firstDirtyStacks.describe()
