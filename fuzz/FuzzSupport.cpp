@@ -58,13 +58,18 @@ juce::MemoryBlock& baseline()
     return state;
 }
 
-/** What an equivalent restore puts back: each parameter's value as the
-    first full restore left it, and the preset name. */
+/** What an equivalent restore puts back: the parameter tree the first full
+    restore left (the very tree, kept alive here), each parameter's value as
+    that restore left it, and the preset name. */
 struct BaselineValues
 {
+    juce::ValueTree tree;
+    std::vector<juce::var> treeValues; // each child's value, as that restore wrote it
     std::vector<float> values;
     juce::String presetName;
 };
+
+const juce::Identifier valueProperty { "value" };
 
 BaselineValues& baselineValues()
 {
@@ -148,6 +153,9 @@ CorvaneAudioProcessor& sharedProcessor()
         for (auto* parameter : processor->getParameters())
             values.values.push_back (static_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
         values.presetName = processor->currentPresetName;
+        values.tree = processor->parameters.state;
+        for (const auto& child : values.tree)
+            values.treeValues.push_back (child.getProperty (valueProperty));
     }
     return *processor;
 }
@@ -162,11 +170,27 @@ void restoreBaseline (CorvaneAudioProcessor& processor)
 
 namespace
 {
-/** The equivalent restore: only the values that moved are set back, each
-    the way the parameter tree sets a restored value. */
+/** The first tree back in place of another, as that restore left it: while
+    it was in place, the parameter tree wrote into it the values inputs moved
+    the parameters to. It was allocated once, so putting it back allocates
+    nothing. */
+void putBackFirstTree (CorvaneAudioProcessor& processor)
+{
+    auto& baselineNow = baselineValues();
+    for (int i = 0; i < baselineNow.tree.getNumChildren(); ++i)
+        baselineNow.tree.getChild (i).setProperty (valueProperty, baselineNow.treeValues[(size_t) i], nullptr);
+    processor.parameters.replaceState (baselineNow.tree);
+}
+
+/** The equivalent restore: the first tree back in place of an input's, then
+    only the values that moved are set back, each the way the parameter tree
+    sets a restored value. */
 void restoreValues (CorvaneAudioProcessor& processor)
 {
     const auto& baselineNow = baselineValues();
+    if (processor.parameters.state != baselineNow.tree)
+        putBackFirstTree (processor);
+
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -208,6 +232,33 @@ std::uint64_t takeOutcome()
     return std::exchange (outcome, outcomeStart);
 }
 
+/** After an input: what it changed goes back, and whatever tree a restore
+    or the input allocated is freed before libFuzzer counts what is left.
+    libFuzzer runs an input again, looking for a leak, whenever it ends with
+    more allocations than frees, and an input's tree kept until the next
+    input made that so for about half of all restored states. After a full restore
+    and nothing else, the first tree takes the place of the one the restore
+    built and the standing stays identical: both were built by the same
+    restore of the same state, and the first goes back with its values as
+    that restore wrote them. The reset check compares every input it runs
+    after each of the two. */
+void settle()
+{
+    auto* processor = theProcessor().get();
+    if (processor == nullptr)
+        return;
+
+    if (standing == Standing::touched)
+    {
+        restoreValues (*processor);
+        standing = Standing::equivalent;
+    }
+    else if (processor->parameters.state != baselineValues().tree)
+    {
+        putBackFirstTree (*processor);
+    }
+}
+
 bool isResetChecked (const std::uint8_t* data, std::size_t size)
 {
     static const bool everyInput = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
@@ -239,7 +290,11 @@ void addToOutcome (const void* bytes, std::size_t size)
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t))
 {
     if (! isResetChecked (data, size))
-        return test (data, size);
+    {
+        test (data, size);
+        settle();
+        return 0;
+    }
 
     collecting = true;
     outcome = outcomeStart;
@@ -256,6 +311,7 @@ int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std
 
     if (second != first)
         fail ("the same input ended differently after a fresh reset: the restore between inputs is incomplete");
+    settle();
     return 0;
 }
 

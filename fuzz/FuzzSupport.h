@@ -51,16 +51,17 @@ enum class Restore
         whose checks compare the whole saved state with the first one. */
     identical,
     /** Every parameter's value, the MIDI map, the preset name and the sound
-        as first built, but not the parameter tree's own structure, which an
-        earlier input's restored tree may have left with extra children: the
-        same to any input that replaces the tree or only moves values. Far
-        cheaper than a whole state restored. */
+        as first built, and the parameter tree the first full restore built
+        (that very tree, its values put back), but not the rest of what a
+        state restores: the same to any input that replaces the tree or only
+        moves values. Far cheaper than a whole state restored. */
     equivalent
 };
 
-/** Puts the shared processor back as far as `how` says if an input changed
-    it since (see markTouched). Most inputs are refused before they change
-    anything, and a restore costs more than such an input itself. */
+/** Puts the shared processor back as far as `how` says if it is not there
+    already. runInput puts back what an input changed (see markTouched) as
+    far as equivalent once the input has run; most inputs are refused before
+    they change anything, and a restore costs more than such an input. */
 void restoreBaselineIfTouched (CorvaneAudioProcessor& processor, Restore how = Restore::identical);
 
 /** Says that this input changed the shared processor. */
@@ -77,7 +78,10 @@ bool isSampled (const std::uint8_t* data, std::size_t size);
     back to its very first state, and the process stops if an input that
     changed the processor ends in a different state or sound the second
     time: proof that what an input leaves behind, and what a cheaper restore
-    leaves in place, never reaches the next. */
+    leaves in place, never reaches the next. Afterwards the processor is put
+    back as far as equivalent, and a tree the input or a restore built is
+    freed, so an input ends with all it allocated freed but for what JUCE
+    keeps for good (a new name in its pool of identifiers). */
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t));
 
 /** Whether this run's outcome is being collected for the reset check. */
