@@ -259,16 +259,39 @@ void settle()
     }
 }
 
+/** The input being run and its FNV-1a, which chooses its checks: both
+    choices ask for it, and each hashed the whole input. Set by runInput for
+    the length of the input's run, while libFuzzer's buffer holds it. */
+struct HashedInput
+{
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t hash = 0;
+};
+HashedInput running;
+
+std::uint32_t fnv1a (const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
+std::uint32_t hashOf (const std::uint8_t* data, std::size_t size)
+{
+    if (data == running.data && size == running.size && data != nullptr)
+        return running.hash;
+    return fnv1a (data, size);
+}
+
 bool isResetChecked (const std::uint8_t* data, std::size_t size)
 {
     static const bool everyInput = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
     if (everyInput)
         return true;
 
-    std::uint32_t hash = 2166136261u; // FNV-1a, its upper bits: apart from isSampled's choice
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
-    return (hash >> 16) % 16 == 0;
+    return (hashOf (data, size) >> 16) % 16 == 0; // the upper bits: apart from isSampled's choice
 }
 } // namespace
 
@@ -289,6 +312,9 @@ void addToOutcome (const void* bytes, std::size_t size)
 
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t))
 {
+    running = { data, size, fnv1a (data, size) };
+    const struct Finished { ~Finished() { running = {}; } } finished;
+
     if (! isResetChecked (data, size))
     {
         test (data, size);
@@ -339,10 +365,7 @@ void markTouched()
 
 bool isSampled (const std::uint8_t* data, std::size_t size)
 {
-    std::uint32_t hash = 2166136261u; // FNV-1a
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
-    return hash % 8 == 0;
+    return hashOf (data, size) % 8 == 0;
 }
 
 void checkParameters (CorvaneAudioProcessor& processor)
