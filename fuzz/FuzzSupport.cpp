@@ -407,4 +407,21 @@ juce::File scratchFile (const juce::String& name)
     return folder.getChildFile (name);
 }
 
+void writeInputTo (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+    {
+        if (! file.deleteFile())
+            fail ("could not remove the input's file");
+        return;
+    }
+
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! out.write (data, size))
+        fail ("could not write the input's file");
+    out.flush();
+    if (out.getStatus().failed())
+        fail ("could not write the input's file");
+}
+
 } // namespace corvane::fuzz

@@ -102,6 +102,12 @@ void processAndCheck (CorvaneAudioProcessor& processor, const juce::MidiBuffer& 
 /** A file in a folder of this process's own, for inputs that must be files. */
 juce::File scratchFile (const juce::String& name);
 
+/** Makes `file` hold exactly the input, as File::replaceWithData does (no
+    input, no file), but written in place: replaceWithData's temporary file,
+    with its random name, and the rename cost more than a small input's run.
+    Stops the process if the file cannot be written. */
+void writeInputTo (const juce::File& file, const std::uint8_t* data, std::size_t size);
+
 [[noreturn]] void fail (const char* what);
 
 } // namespace corvane::fuzz
