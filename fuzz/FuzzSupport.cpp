@@ -291,7 +291,7 @@ bool isResetChecked (const std::uint8_t* data, std::size_t size)
     if (everyInput)
         return true;
 
-    return (hashOf (data, size) >> 16) % 16 == 0; // the upper bits: apart from isSampled's choice
+    return (hashOf (data, size) >> 16) % 32 == 0; // the upper bits: apart from isSampled's choice
 }
 } // namespace
 

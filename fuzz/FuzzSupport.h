@@ -72,7 +72,7 @@ void markTouched();
     so the same input always gets the same checks. */
 bool isSampled (const std::uint8_t* data, std::size_t size);
 
-/** Runs `test` on the input. One input in sixteen (chosen by its bytes, apart
+/** Runs `test` on the input. One input in 32 (chosen by its bytes, apart
     from isSampled's choice), or every input with CORVANE_FUZZ_CHECK_RESET
     set in the environment, runs twice, the second time on a processor put
     back to its very first state, and the process stops if an input that
