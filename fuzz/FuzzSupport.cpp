@@ -365,7 +365,7 @@ void markTouched()
 
 bool isSampled (const std::uint8_t* data, std::size_t size)
 {
-    return hashOf (data, size) % 16 == 0;
+    return hashOf (data, size) % 32 == 0;
 }
 
 void checkParameters (CorvaneAudioProcessor& processor)

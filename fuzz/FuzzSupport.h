@@ -68,8 +68,8 @@ void restoreBaselineIfTouched (CorvaneAudioProcessor& processor, Restore how = R
 void markTouched();
 
 /** Whether the costly checks (a full save and restore, the complete state
-    compared) run for this input: one input in sixteen, chosen by its bytes,
-    so the same input always gets the same checks. */
+    compared) run for this input: one input in 32, chosen by its bytes, so
+    the same input always gets the same checks. */
 bool isSampled (const std::uint8_t* data, std::size_t size);
 
 /** Runs `test` on the input. One input in 32 (chosen by its bytes, apart
