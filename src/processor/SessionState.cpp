@@ -151,7 +151,7 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
     // sounds the same whatever was loaded before it.
     // All of this happens to the new tree alone: the live one is only
     // replaced, under the parameter tree's own lock.
-    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
+    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" }, parameterType { "PARAM" };
     auto state = newState;
     std::vector<bool> seen ((size_t) parameterLookup.size(), false);
     for (auto index = state.getNumChildren(); --index >= 0;)
@@ -181,7 +181,7 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
             continue;
 
         const auto& [parameter, rawValue] = parameterLookup[i];
-        juce::ValueTree child ("PARAM");
+        juce::ValueTree child (parameterType);
         child.setProperty (idAttribute, parameter->paramID, nullptr);
         const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         child.setProperty (valueAttribute, heldAfterRestoring (*parameter, defaultValue, rawValue->load()), nullptr);
