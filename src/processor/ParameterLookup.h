@@ -14,10 +14,11 @@ namespace corvane
     comparing it, character by character, with several others in its map,
     and a restore asked it three times for each of hundreds of children.
 
-    Finds exactly what the parameter tree finds. The tree compares decoded
-    characters up to the first zero, so an ID spelt in other bytes (a
-    character in overlong UTF-8, say) can still name a parameter; such an ID
-    is never plain ASCII, and anything that is not goes to the tree itself. */
+    Finds exactly what the parameter tree finds: the tree compares decoded
+    characters and this table bytes, which agree for plain ASCII. Any other
+    ID goes to the tree itself: no parameter's ID is one, but in bytes that
+    are not UTF-8's shortest form (which JUCE's text readers never leave) it
+    could read as one. */
 class ParameterLookup
 {
 public:
