@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,11 @@ void initialiseProcess()
     const auto parent = memoryFolder.isDirectory() && memoryFolder.hasWriteAccess()
                             ? memoryFolder
                             : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    home = parent.getNonexistentChildFile ("corvane-fuzz-home", {}, false);
+    // Named after the process: targets started together (scripts/fuzz.sh runs
+    // them side by side) all found the same first free name, and then each
+    // read the others' input files and preferences, and deleted the folder
+    // under them at exit.
+    home = parent.getNonexistentChildFile ("corvane-fuzz-home-" + juce::String ((int) getpid()), {}, false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
