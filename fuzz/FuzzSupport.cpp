@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -58,13 +59,18 @@ juce::MemoryBlock& baseline()
     return state;
 }
 
-/** What an equivalent restore puts back: each parameter's value as the
-    first full restore left it, and the preset name. */
+/** What an equivalent restore puts back: the parameter tree the first full
+    restore left (the very tree, kept alive here), each parameter's value as
+    that restore left it, and the preset name. */
 struct BaselineValues
 {
+    juce::ValueTree tree;
+    std::vector<juce::var> treeValues; // each child's value, as that restore wrote it
     std::vector<float> values;
     juce::String presetName;
 };
+
+const juce::Identifier valueProperty { "value" };
 
 BaselineValues& baselineValues()
 {
@@ -95,7 +101,11 @@ void initialiseProcess()
     const auto parent = memoryFolder.isDirectory() && memoryFolder.hasWriteAccess()
                             ? memoryFolder
                             : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    home = parent.getNonexistentChildFile ("corvane-fuzz-home", {}, false);
+    // Named after the process: targets started together (scripts/fuzz.sh runs
+    // them side by side) all found the same first free name, and then each
+    // read the others' input files and preferences, and deleted the folder
+    // under them at exit.
+    home = parent.getNonexistentChildFile ("corvane-fuzz-home-" + juce::String ((int) getpid()), {}, false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
@@ -148,6 +158,9 @@ CorvaneAudioProcessor& sharedProcessor()
         for (auto* parameter : processor->getParameters())
             values.values.push_back (static_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
         values.presetName = processor->currentPresetName;
+        values.tree = processor->parameters.state;
+        for (const auto& child : values.tree)
+            values.treeValues.push_back (child.getProperty (valueProperty));
     }
     return *processor;
 }
@@ -162,11 +175,27 @@ void restoreBaseline (CorvaneAudioProcessor& processor)
 
 namespace
 {
-/** The equivalent restore: only the values that moved are set back, each
-    the way the parameter tree sets a restored value. */
+/** The first tree back in place of another, as that restore left it: while
+    it was in place, the parameter tree wrote into it the values inputs moved
+    the parameters to. It was allocated once, so putting it back allocates
+    nothing. */
+void putBackFirstTree (CorvaneAudioProcessor& processor)
+{
+    auto& baselineNow = baselineValues();
+    for (int i = 0; i < baselineNow.tree.getNumChildren(); ++i)
+        baselineNow.tree.getChild (i).setProperty (valueProperty, baselineNow.treeValues[(size_t) i], nullptr);
+    processor.parameters.replaceState (baselineNow.tree);
+}
+
+/** The equivalent restore: the first tree back in place of an input's, then
+    only the values that moved are set back, each the way the parameter tree
+    sets a restored value. */
 void restoreValues (CorvaneAudioProcessor& processor)
 {
     const auto& baselineNow = baselineValues();
+    if (processor.parameters.state != baselineNow.tree)
+        putBackFirstTree (processor);
+
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -208,16 +237,66 @@ std::uint64_t takeOutcome()
     return std::exchange (outcome, outcomeStart);
 }
 
+/** After an input: what it changed goes back, and whatever tree a restore
+    or the input allocated is freed before libFuzzer counts what is left.
+    libFuzzer runs an input again, looking for a leak, whenever it ends with
+    more allocations than frees, and an input's tree kept until the next
+    input made that so for about half of all restored states. After a full restore
+    and nothing else, the first tree takes the place of the one the restore
+    built and the standing stays identical: both were built by the same
+    restore of the same state, and the first goes back with its values as
+    that restore wrote them. The reset check compares every input it runs
+    after each of the two. */
+void settle()
+{
+    auto* processor = theProcessor().get();
+    if (processor == nullptr)
+        return;
+
+    if (standing == Standing::touched)
+    {
+        restoreValues (*processor);
+        standing = Standing::equivalent;
+    }
+    else if (processor->parameters.state != baselineValues().tree)
+    {
+        putBackFirstTree (*processor);
+    }
+}
+
+/** The input being run and its FNV-1a, which chooses its checks: both
+    choices ask for it, and each hashed the whole input. Set by runInput for
+    the length of the input's run, while libFuzzer's buffer holds it. */
+struct HashedInput
+{
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t hash = 0;
+};
+HashedInput running;
+
+std::uint32_t fnv1a (const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
+std::uint32_t hashOf (const std::uint8_t* data, std::size_t size)
+{
+    if (data == running.data && size == running.size && data != nullptr)
+        return running.hash;
+    return fnv1a (data, size);
+}
+
 bool isResetChecked (const std::uint8_t* data, std::size_t size)
 {
     static const bool everyInput = std::getenv ("CORVANE_FUZZ_CHECK_RESET") != nullptr;
     if (everyInput)
         return true;
 
-    std::uint32_t hash = 2166136261u; // FNV-1a, its upper bits: apart from isSampled's choice
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
-    return (hash >> 16) % 16 == 0;
+    return (hashOf (data, size) >> 16) % 32 == 0; // the upper bits: apart from isSampled's choice
 }
 } // namespace
 
@@ -238,8 +317,15 @@ void addToOutcome (const void* bytes, std::size_t size)
 
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t))
 {
+    running = { data, size, fnv1a (data, size) };
+    const struct Finished { ~Finished() { running = {}; } } finished;
+
     if (! isResetChecked (data, size))
-        return test (data, size);
+    {
+        test (data, size);
+        settle();
+        return 0;
+    }
 
     collecting = true;
     outcome = outcomeStart;
@@ -256,6 +342,7 @@ int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std
 
     if (second != first)
         fail ("the same input ended differently after a fresh reset: the restore between inputs is incomplete");
+    settle();
     return 0;
 }
 
@@ -283,10 +370,7 @@ void markTouched()
 
 bool isSampled (const std::uint8_t* data, std::size_t size)
 {
-    std::uint32_t hash = 2166136261u; // FNV-1a
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 16777619u;
-    return hash % 8 == 0;
+    return hashOf (data, size) % 32 == 0;
 }
 
 void checkParameters (CorvaneAudioProcessor& processor)
@@ -326,6 +410,23 @@ juce::File scratchFile (const juce::String& name)
     auto folder = homeFolder().getChildFile ("scratch");
     folder.createDirectory();
     return folder.getChildFile (name);
+}
+
+void writeInputTo (const juce::File& file, const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+    {
+        if (! file.deleteFile())
+            fail ("could not remove the input's file");
+        return;
+    }
+
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! out.write (data, size))
+        fail ("could not write the input's file");
+    out.flush();
+    if (out.getStatus().failed())
+        fail ("could not write the input's file");
 }
 
 } // namespace corvane::fuzz

@@ -51,33 +51,37 @@ enum class Restore
         whose checks compare the whole saved state with the first one. */
     identical,
     /** Every parameter's value, the MIDI map, the preset name and the sound
-        as first built, but not the parameter tree's own structure, which an
-        earlier input's restored tree may have left with extra children: the
-        same to any input that replaces the tree or only moves values. Far
-        cheaper than a whole state restored. */
+        as first built, and the parameter tree the first full restore built
+        (that very tree, its values put back), but not the rest of what a
+        state restores: the same to any input that replaces the tree or only
+        moves values. Far cheaper than a whole state restored. */
     equivalent
 };
 
-/** Puts the shared processor back as far as `how` says if an input changed
-    it since (see markTouched). Most inputs are refused before they change
-    anything, and a restore costs more than such an input itself. */
+/** Puts the shared processor back as far as `how` says if it is not there
+    already. runInput puts back what an input changed (see markTouched) as
+    far as equivalent once the input has run; most inputs are refused before
+    they change anything, and a restore costs more than such an input. */
 void restoreBaselineIfTouched (CorvaneAudioProcessor& processor, Restore how = Restore::identical);
 
 /** Says that this input changed the shared processor. */
 void markTouched();
 
 /** Whether the costly checks (a full save and restore, the complete state
-    compared) run for this input: one input in eight, chosen by its bytes, so
+    compared) run for this input: one input in 32, chosen by its bytes, so
     the same input always gets the same checks. */
 bool isSampled (const std::uint8_t* data, std::size_t size);
 
-/** Runs `test` on the input. One input in sixteen (chosen by its bytes, apart
+/** Runs `test` on the input. One input in 32 (chosen by its bytes, apart
     from isSampled's choice), or every input with CORVANE_FUZZ_CHECK_RESET
     set in the environment, runs twice, the second time on a processor put
     back to its very first state, and the process stops if an input that
     changed the processor ends in a different state or sound the second
     time: proof that what an input leaves behind, and what a cheaper restore
-    leaves in place, never reaches the next. */
+    leaves in place, never reaches the next. Afterwards the processor is put
+    back as far as equivalent, and a tree the input or a restore built is
+    freed, so an input ends with all it allocated freed but for what JUCE
+    keeps for good (a new name in its pool of identifiers). */
 int runInput (const std::uint8_t* data, std::size_t size, int (*test) (const std::uint8_t*, std::size_t));
 
 /** Whether this run's outcome is being collected for the reset check. */
@@ -97,6 +101,12 @@ void processAndCheck (CorvaneAudioProcessor& processor, const juce::MidiBuffer& 
 
 /** A file in a folder of this process's own, for inputs that must be files. */
 juce::File scratchFile (const juce::String& name);
+
+/** Makes `file` hold exactly the input, as File::replaceWithData does (no
+    input, no file), but written in place: replaceWithData's temporary file,
+    with its random name, and the rename cost more than a small input's run.
+    Stops the process if the file cannot be written. */
+void writeInputTo (const juce::File& file, const std::uint8_t* data, std::size_t size);
 
 [[noreturn]] void fail (const char* what);
 

@@ -34,8 +34,7 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     auto& mapper = *processor.ccMapper;
 
     static const auto file = scratchFile ("Fuzzed.cvcc");
-    if (! file.replaceWithData (data, size))
-        fail ("could not write the map file");
+    writeInputTo (file, data, size);
 
     const auto xml = corvane::parseUntrustedXmlFile (file);
     if (xml == nullptr)

@@ -22,8 +22,7 @@ int testOneInput (const std::uint8_t* data, std::size_t size)
     restoreBaselineIfTouched (processor, sampled ? Restore::identical : Restore::equivalent);
 
     static const auto file = scratchFile ("Fuzzed.cvp");
-    if (! file.replaceWithData (data, size))
-        fail ("could not write the preset file");
+    writeInputTo (file, data, size);
 
     const auto treeBefore = processor.parameters.state;
     const auto error = processor.loadPresetFile (file);

@@ -9,7 +9,7 @@
 # To fuzz one target for longer by hand, or spread a total over all of them:
 #   CORVANE_FUZZ_SECONDS=600 CORVANE_FUZZ_TARGETS=preset_file ./scripts/fuzz.sh
 #   CORVANE_FUZZ_TOTAL_SECONDS=7200 ./scripts/fuzz.sh
-# One input in sixteen runs twice, the second time after a full restore of
+# One input in 32 runs twice, the second time after a full restore of
 # the shared processor, and the run stops where the two differ;
 # CORVANE_FUZZ_CHECK_RESET=1 does that for every input.
 #

@@ -60,6 +60,7 @@ CorvaneAudioProcessor::CorvaneAudioProcessor()
         modulationDepths[(size_t) i].store (0.0f);
 
     parameters.state = juce::ValueTree ("Corvane");
+    parameterLookup.build (parameters, getParameters());
 
     globalGain = parameters.getRawParameterValue (globalGainID);
     dryWet = parameters.getRawParameterValue (dryWetID);

@@ -10,6 +10,7 @@
 #include "modules/SVFSingleOutModule.h"
 #include "processor/MessageThreadHold.h"
 #include "processor/ParameterIDDirectory.h"
+#include "processor/ParameterLookup.h"
 #include "processor/ScopeFeed.h"
 #include "processor/SignalRouter.h"
 #include "processor/TailLength.h"
@@ -213,6 +214,7 @@ private:
     /** Replaces the parameter tree (a restored session or a loaded preset)
         and writes back into it each value as its parameter took it. */
     void replaceParameterState (const juce::ValueTree& newState);
+    corvane::ParameterLookup parameterLookup; // for replaceParameterState
 
     void installCrashHandler();
     void savePreferences();

@@ -2,7 +2,7 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
-#include <set>
+#include <vector>
 
 namespace
 {
@@ -151,41 +151,40 @@ void CorvaneAudioProcessor::replaceParameterState (const juce::ValueTree& newSta
     // sounds the same whatever was loaded before it.
     // All of this happens to the new tree alone: the live one is only
     // replaced, under the parameter tree's own lock.
-    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
+    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" }, parameterType { "PARAM" };
     auto state = newState;
-    std::set<juce::String> seen;
+    std::vector<bool> seen ((size_t) parameterLookup.size(), false);
     for (auto index = state.getNumChildren(); --index >= 0;)
     {
         auto child = state.getChild (index);
-        const auto id = child.getProperty (idAttribute).toString();
-        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id));
-        if (parameter == nullptr)
+        const auto found = parameterLookup.indexOf (child.getProperty (idAttribute).toString());
+        if (found < 0)
             continue;
 
-        if (! seen.insert (id).second)
+        if (seen[(size_t) found])
         {
             state.removeChild (index, nullptr);
             continue;
         }
+        seen[(size_t) found] = true;
 
+        const auto& [parameter, rawValue] = parameterLookup[found];
         const auto restored = child.hasProperty (valueAttribute)
                                   ? restoredNumber (child.getProperty (valueAttribute))
                                   : parameter->convertFrom0to1 (parameter->getDefaultValue());
-        const auto current = parameters.getRawParameterValue (id)->load();
-        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, restored, current), nullptr);
+        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, restored, rawValue->load()), nullptr);
     }
 
-    for (auto* p : getParameters())
+    for (int i = 0; i < parameterLookup.size(); ++i)
     {
-        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (parameter == nullptr || seen.count (parameter->paramID) != 0)
+        if (seen[(size_t) i])
             continue;
 
-        juce::ValueTree child ("PARAM");
+        const auto& [parameter, rawValue] = parameterLookup[i];
+        juce::ValueTree child (parameterType);
         child.setProperty (idAttribute, parameter->paramID, nullptr);
         const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        const auto current = parameters.getRawParameterValue (parameter->paramID)->load();
-        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, defaultValue, current), nullptr);
+        child.setProperty (valueAttribute, heldAfterRestoring (*parameter, defaultValue, rawValue->load()), nullptr);
         state.appendChild (child, nullptr);
     }
 
