@@ -144,6 +144,21 @@ public:
         return blockOut.data() + (size_t) rowLane[(size_t) row] * (size_t) maximumBlockFrames;
     }
 
+    /** Every source back to where a new one starts, and the matrix as a new
+        one stands before its first block: the next update() reads the
+        amounts again and tells each source whether anything listens to it,
+        as the first block of a new instance does. Otherwise a source that
+        was listened to before the restart would keep its restarted value
+        where a new source, told it is wanted, works out its first one.
+        For tests and fuzzers (see Modulator::restart); not while audio runs. */
+    void restartSources() noexcept
+    {
+        for (auto* source : sourcePointers)
+            source->restart();
+        frameValuesValid = false;
+        amountsChanged.store (true, std::memory_order_release);
+    }
+
     /** Keeps every source working out its value each frame even when no row
         listens to it, for whoever reads the values directly (a display).
         Any thread; takes effect at the next block. */

@@ -41,7 +41,11 @@ public:
         cycle, the cycle's start. A running source never restarts (an LFO
         runs free); this is for tests and fuzzers that need an instance
         which sounds the same whatever it ran before. Not while audio runs. */
-    virtual void restart() noexcept { value = 0.0f; }
+    virtual void restart() noexcept
+    {
+        value = 0.0f;
+        valueNeeded = true;
+    }
 
     const juce::String& getName() const noexcept { return name; }
     float getValue() const noexcept { return value; }

@@ -100,8 +100,7 @@ void CorvaneAudioProcessor::resetSoundCompletely() noexcept
         chain->resetCompletely();
     filter->resetCompletely();
     dcBlocker->resetCompletely();
-    for (int i = 0; i < modulationMatrix->getNumSources(); ++i)
-        modulationMatrix->getSource (i).restart();
+    modulationMatrix->restartSources();
 
     dryWetRamp.setTarget (dryWet->load (std::memory_order_relaxed), 0);
     gainRamp.setTarget (globalGain->load (std::memory_order_relaxed), 0);

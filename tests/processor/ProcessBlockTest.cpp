@@ -244,6 +244,44 @@ TEST_F (ProcessBlockTest, ResetSoundCompletelyForgetsWhatWasPlayedBefore)
         ASSERT_EQ (played[i], untouched[i]) << "sample " << i;
 }
 
+TEST_F (ProcessBlockTest, AfterAFullResetASourceFirstHeardStartsAsInAFreshInstance)
+{
+    // LFO_3 goes unheard while the instance plays, so it stops working out
+    // its value; after the reset a routing makes it heard. It has to start
+    // from a new source's value, as in a fresh instance, not catch up to the
+    // phase it was restarted to (which a fuzzer found as LFO_1's rate, and
+    // so the filter, a rounding step off).
+    CorvaneAudioProcessor fresh;
+    fresh.prepareToPlay (rate, blockSize);
+    juce::MemoryBlock state;
+    fresh.getStateInformation (state);
+    run (4);
+
+    auto render = [&] (CorvaneAudioProcessor& p)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        p.resetSoundCompletely();
+        set (p, "Matrix_LFO_3_to_LFO_1_Rate", 5.0f);
+        set (p, "Matrix_LFO_1_to_Filter_Cut", 40.0f);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < 4; ++b)
+        {
+            fillSine (buffer, 440.0, rate, b * blockSize, 0.5f);
+            p.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        return out;
+    };
+
+    const auto played = render (processor);
+    const auto untouched = render (fresh);
+    ASSERT_EQ (played.size(), untouched.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ (played[i], untouched[i]) << "sample " << i;
+}
+
 TEST_F (ProcessBlockTest, ModulationDepthsArePublishedPerTarget)
 {
     set (processor, "Matrix_LFO_1_to_Delay_1_Time", 60.0f);
