@@ -347,9 +347,28 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** Whether the bytes write a character in more bytes than it takes. JUCE's
+    reader decodes such a form as the character itself, so a mark of XML
+    written that way ('&' as C0 A6) would pass the byte-level check as text
+    and reach the reader as markup: an entity left open that way hangs it. */
+bool holdsAnOverlongForm (const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto byte = (unsigned char) text[i];
+        const auto next = i + 1 < length ? (unsigned char) text[i + 1] : 0x80;
+        if (byte == 0xc0 || byte == 0xc1 || (byte == 0xe0 && next < 0xa0) || (byte == 0xf0 && next < 0x90))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool isSafeXmlText (const char* text, std::size_t length)
 {
-    return text != nullptr && StrictXmlCheck (text, length).run();
+    return text != nullptr && ! holdsAnOverlongForm (text, length) && StrictXmlCheck (text, length).run();
 }
 
 bool isSafeXmlText (const juce::String& text)

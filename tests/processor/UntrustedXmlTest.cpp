@@ -105,6 +105,13 @@ TEST (UntrustedXmlTest, AFileForJucesOwnReaderHasToBeValidUtf8)
         { "UTF-16 with its byte order mark", std::string ("\xff\xfe<\0r\0/\0>\0", 10), true },
         { "a character cut off at the end", "<r/>\xec", false },
         { "a lead byte among plain text", "<r a=\"\xec\"/>", false },
+        // JUCE's reader decodes a character written in more bytes than it
+        // takes as that character: here an '&' that opens an entity never
+        // closed, which hung the reader (found by the preferences fuzzer).
+        { "an ampersand in two bytes", "<PROPERTIES>x \xc0\xa6P( a/> >\n</PROPERTIES>", false },
+        { "a '<' in three bytes", "<r>\xe0\x80\xbcr/></r>", false },
+        { "a letter in four bytes", "<r>\xf0\x80\x81\x81</r>", false },
+        { "the shortest forms around them", "<r a=\"\xc2\xa9\xe0\xa0\x80\xf0\x90\x80\x80\"/>", true },
         { "a zero inside", std::string ("<r>\0</r>", 8), false },
         { "empty", "", false },
     };
