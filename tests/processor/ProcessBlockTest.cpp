@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace corvane::test;
 
 namespace
@@ -189,6 +191,39 @@ TEST_F (ProcessBlockTest, ResetSignalStateSilencesTheTails)
         EXPECT_NEAR (silence.getSample (0, i), silence.getSample (0, i - 1) * coefficient, 1e-6) << i;
 }
 
+namespace
+{
+/** Both instances restored to `state` and fully reset, then `then` done to
+    each, then `blocks` blocks of a sine: the same samples, bit for bit. */
+void expectSoundsAlikeAfterAFullReset (CorvaneAudioProcessor& played, CorvaneAudioProcessor& fresh, const juce::MemoryBlock& state,
+                                       int blocks, const std::function<void (CorvaneAudioProcessor&)>& then)
+{
+    auto render = [&] (CorvaneAudioProcessor& p)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        p.resetSoundCompletely();
+        then (p);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer none;
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillSine (buffer, 440.0, rate, b * blockSize, 0.5f);
+            p.processBlock (buffer, none);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        return out;
+    };
+
+    const auto a = render (played);
+    const auto b = render (fresh);
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+}
+} // namespace
+
 TEST_F (ProcessBlockTest, ResetSoundCompletelyForgetsWhatWasPlayedBefore)
 {
     // One instance taken through a busy setting, then restored to another,
@@ -221,27 +256,7 @@ TEST_F (ProcessBlockTest, ResetSoundCompletelyForgetsWhatWasPlayedBefore)
     busy (processor, 20.0f);
     run (40);
 
-    auto render = [&] (CorvaneAudioProcessor& p)
-    {
-        p.setStateInformation (state.getData(), (int) state.getSize());
-        p.resetSoundCompletely();
-        std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int b = 0; b < 20; ++b)
-        {
-            fillSine (buffer, 440.0, rate, b * blockSize, 0.5f);
-            p.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
-        }
-        return out;
-    };
-
-    const auto played = render (processor);
-    const auto untouched = render (fresh);
-    ASSERT_EQ (played.size(), untouched.size());
-    for (size_t i = 0; i < played.size(); ++i)
-        ASSERT_EQ (played[i], untouched[i]) << "sample " << i;
+    expectSoundsAlikeAfterAFullReset (processor, fresh, state, 20, [] (CorvaneAudioProcessor&) {});
 }
 
 TEST_F (ProcessBlockTest, AfterAFullResetASourceFirstHeardStartsAsInAFreshInstance)
@@ -257,29 +272,11 @@ TEST_F (ProcessBlockTest, AfterAFullResetASourceFirstHeardStartsAsInAFreshInstan
     fresh.getStateInformation (state);
     run (4);
 
-    auto render = [&] (CorvaneAudioProcessor& p)
+    expectSoundsAlikeAfterAFullReset (processor, fresh, state, 4, [] (CorvaneAudioProcessor& p)
     {
-        p.setStateInformation (state.getData(), (int) state.getSize());
-        p.resetSoundCompletely();
         set (p, "Matrix_LFO_3_to_LFO_1_Rate", 5.0f);
         set (p, "Matrix_LFO_1_to_Filter_Cut", 40.0f);
-        std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int b = 0; b < 4; ++b)
-        {
-            fillSine (buffer, 440.0, rate, b * blockSize, 0.5f);
-            p.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
-        }
-        return out;
-    };
-
-    const auto played = render (processor);
-    const auto untouched = render (fresh);
-    ASSERT_EQ (played.size(), untouched.size());
-    for (size_t i = 0; i < played.size(); ++i)
-        ASSERT_EQ (played[i], untouched[i]) << "sample " << i;
+    });
 }
 
 TEST_F (ProcessBlockTest, ModulationDepthsArePublishedPerTarget)
